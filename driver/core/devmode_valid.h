@@ -4,12 +4,7 @@
 // a value outside its set by the value the set names.
 
 #include "driver/core/devmode.h"
-
-template <typename T>
-void ClampRange(ze::Le<T>& field, LONG low, LONG high, LONG otherwise) {
-  const LONG v = field.get();
-  if (v < low || v > high) field.set(static_cast<T>(otherwise));
-}
+#include "driver/core/field_clamp.h"
 
 // A long-paper start or cut position that defers to the value in the
 // user's units (3996, 4000).

@@ -1,7 +1,7 @@
 #pragma once
 // The printer binding both GDI drivers' PrintTicket providers run:
-// BindPrinter, the model look-up by the printer's driver name and the
-// installed options read into the provider. The road is one; the model
+// BindPrinter, the model look-up by the printer's driver name, the
+// installed options read into the provider and the two conversions' checks. The road is one; the model
 // record, the stamp, the default DEVMODE and the option table are each
 // driver's own, and `Derived` supplies them:
 //   HANDLE printer; a model pointer `model`; the option fields;
@@ -12,7 +12,12 @@
 //   void BuildDevmode(LPCWSTR printerName, const DEVMODEW* user,
 //     const DataStamp& stamp): the working DEVMODE, with the user's merged;
 //   static void BuildSchemaNames();
-//   static const std::span<const InstalledOptionRead<Derived>> kInstalledOptions.
+//   static const std::span<const InstalledOptionRead<Derived>> kInstalledOptions;
+// and, found by the argument's type, the conversions (S_OK-style results,
+// 1 for "done"):
+//   HRESULT DevmodeToTicket(Derived*, ULONG size, const DEVMODEW*, IXMLDOMDocument2*);
+//   HRESULT TicketToDevmode(Derived*, IXMLDOMDocument2*, ULONG inSize, const DEVMODEW* in,
+//     ULONG* outSize, DEVMODEW** out).
 
 #include <span>
 
@@ -60,6 +65,20 @@ class BoundTicketProvider : public printschema::TicketProviderBase<Derived> {
     this->PublishNamespace(options, namespaceCount, namespaces);
     Derived::BuildSchemaNames();
     return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,
+                                                        ULONG* outSize, DEVMODEW** out) override {
+    if (!ticket || !inSize || !in || !outSize || !out) return E_INVALIDARG;
+    const HRESULT hr = TicketToDevmode(&Self(), ticket, inSize, in, outSize, out);
+    return hr == 1 ? S_OK : hr;
+  }
+
+  HRESULT STDMETHODCALLTYPE ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* devmode,
+                                                        IXMLDOMDocument2* ticket) override {
+    if (!size || !devmode || !ticket) return E_INVALIDARG;
+    const HRESULT hr = DevmodeToTicket(&Self(), size, devmode, ticket);
+    return hr == 1 ? S_OK : hr;
   }
 
   // The model by the printer's driver name when none is bound yet, with

@@ -6,6 +6,7 @@
 
 #include "langmon/jobheader/job_monitor.h"
 #include "platform/base/last_error.h"
+#include "platform/spooler/language_monitor.h"
 #include "platform/strings/wide.h"
 
 namespace {
@@ -34,23 +35,13 @@ bool IsLptPort(const std::u16string& name) {
   return name.size() >= 3 && ze::EqualsNoCase(std::u16string_view(name).substr(0, 3), u"LPT");
 }
 
+constexpr ze::LanguageMonitorEntries kEntries = {
+    JobLmOpenPortEx, JobLmStartDocPort, JobLmWritePort, JobLmReadPort, JobLmEndDocPort, JobLmClosePort,
+    JobLmGetPrinterDataFromPort, JobLmShutdown};
+
 LPMONITOR2 CreateJobMonitor(PMONITORINIT init, PHANDLE monitor) {
-  auto* m = new (std::nothrow) JobLmMonitor();
-  if (!m) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  m->table.cbSize = MonitorTableSize();
-  m->table.pfnOpenPortEx = JobLmOpenPortEx;
-  m->table.pfnStartDocPort = JobLmStartDocPort;
-  m->table.pfnWritePort = JobLmWritePort;
-  m->table.pfnReadPort = JobLmReadPort;
-  m->table.pfnEndDocPort = JobLmEndDocPort;
-  m->table.pfnClosePort = JobLmClosePort;
-  m->table.pfnGetPrinterDataFromPort = JobLmGetPrinterDataFromPort;
-  m->table.pfnShutdown = JobLmShutdown;
-  m->init = init;
-  InitializeCriticalSection(&m->lock);
+  auto* m = ze::NewLanguageMonitor<JobLmMonitor>(init, kEntries);
+  if (!m) return nullptr;
   if (monitor) *monitor = m;
   return &m->table;
 }
@@ -152,12 +143,4 @@ BOOL WINAPI JobLmClosePort(HANDLE handle) {
   return result;
 }
 
-VOID WINAPI JobLmShutdown(HANDLE monitor) {
-  JobLmMonitor* m = MonitorOf(monitor);
-  if (!m) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return;
-  }
-  DeleteCriticalSection(&m->lock);
-  delete m;
-}
+VOID WINAPI JobLmShutdown(HANDLE monitor) { ze::DeleteLanguageMonitor<JobLmMonitor>(monitor); }

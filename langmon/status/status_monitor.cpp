@@ -8,6 +8,7 @@
 #include "langmon/status/pjl.h"
 #include "langmon/status/status_block.h"
 #include "platform/base/last_error.h"
+#include "platform/spooler/language_monitor.h"
 #include "platform/strings/wide.h"
 
 namespace {
@@ -42,24 +43,14 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
+constexpr ze::LanguageMonitorEntries kEntries = {
+    StatusLmOpenPortEx, StatusLmStartDocPort, StatusLmWritePort, StatusLmReadPort, StatusLmEndDocPort, StatusLmClosePort,
+    StatusLmGetPrinterDataFromPort, StatusLmShutdown};
+
 LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xpsFlavour) {
-  auto* m = new (std::nothrow) StatusLmMonitor();
-  if (!m) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  m->table.cbSize = MonitorTableSize();
-  m->table.pfnOpenPortEx = StatusLmOpenPortEx;
-  m->table.pfnStartDocPort = StatusLmStartDocPort;
-  m->table.pfnWritePort = StatusLmWritePort;
-  m->table.pfnReadPort = StatusLmReadPort;
-  m->table.pfnEndDocPort = StatusLmEndDocPort;
-  m->table.pfnClosePort = StatusLmClosePort;
-  m->table.pfnGetPrinterDataFromPort = StatusLmGetPrinterDataFromPort;
-  m->table.pfnShutdown = StatusLmShutdown;
-  m->init = init;
+  auto* m = ze::NewLanguageMonitor<StatusLmMonitor>(init, kEntries);
+  if (!m) return nullptr;
   m->xpsFlavour = xpsFlavour;
-  InitializeCriticalSection(&m->lock);
   if (monitor) *monitor = m;
   return &m->table;
 }
@@ -207,12 +198,4 @@ BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR 
   return Fail(ERROR_INVALID_PARAMETER);
 }
 
-VOID WINAPI StatusLmShutdown(HANDLE monitor) {
-  StatusLmMonitor* m = MonitorOf(monitor);
-  if (!m) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return;
-  }
-  DeleteCriticalSection(&m->lock);
-  delete m;
-}
+VOID WINAPI StatusLmShutdown(HANDLE monitor) { ze::DeleteLanguageMonitor<StatusLmMonitor>(monitor); }

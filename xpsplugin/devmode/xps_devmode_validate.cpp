@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/core/field_clamp.h"
 #include "driver/core/lookups.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/spooler.h"
@@ -78,10 +79,6 @@ DWORD FinishingBit(SHORT output, DWORD option) {
 }
 
 bool Between(LONG v, LONG lo, LONG hi) { return v >= lo && v <= hi; }
-template <typename F>
-void Range(F& field, LONG lo, LONG hi, LONG value) {
-  if (!Between(field.get(), lo, hi)) field.set(static_cast<decltype(field.get())>(value));
-}
 
 class Merge {
  public:
@@ -105,7 +102,7 @@ class Merge {
     if (pub_.dmPaperSize.get() != 256) pub_.dmFields.set(pub_.dmFields.get() & ~(DM_PAPERLENGTH | DM_PAPERWIDTH));
     Source();
     if ((f_ & DM_SCALE) && pub_.dmScale.get()) pub_.dmScale.set(std::clamp<SHORT>(pub_.dmScale.get(), 25, 400));
-    if (f_ & DM_TTOPTION) Range(pub_.dmTTOption, 1, 4, 2);
+    if (f_ & DM_TTOPTION) ClampRange(pub_.dmTTOption, 1, 4, 2);
     if (f_ & DM_COLOR) Colour();
     if (f_ & DM_COLLATE) Collate();
     TableRules();
@@ -163,7 +160,7 @@ class Merge {
   }
 
   void Options() {
-    Range(m_.dwFinishingMode, 0, 2, 0);
+    ClampRange(m_.dwFinishingMode, 0, 2, 0);
     if (m_.fitPageFlags.get() & ~0x13u) m_.fitPageFlags.set(0);
     if (m_.installedOptions.get() & 0xFFD4) m_.installedOptions.set(m_.installedOptions.get() & 0x2B);
     const WORD finisher = caps_.finisherType.get();
@@ -175,7 +172,7 @@ class Merge {
     DWORD fields = pub_.dmFields.get();
     if (m_.installedOptions.get() & 0x8) {
       pub_.dmFields.set(fields | DM_DUPLEX);
-      Range(pub_.dmDuplex, 1, 3, 1);
+      ClampRange(pub_.dmDuplex, 1, 3, 1);
     } else {
       pub_.dmFields.set(fields & ~DM_DUPLEX);
       pub_.dmDuplex.set(1);
@@ -186,7 +183,7 @@ class Merge {
     if ((f_ & DM_ORIENTATION) && pub_.dmOrientation.get() != 1 && pub_.dmOrientation.get() != 2)
       pub_.dmOrientation.set(1);
     if (f_ & DM_COPIES) pub_.dmCopies.set(std::clamp<SHORT>(pub_.dmCopies.get(), 1, 999));
-    Range(m_.blankPaperSkip, 0, 1, 0);
+    ClampRange(m_.blankPaperSkip, 0, 1, 0);
   }
 
   void Resolution() {
@@ -214,7 +211,7 @@ class Merge {
     if (dpi == 150 || dpi == 300)
       m_.uiQuality.set(-1);
     else if (dpi == 600 || dpi == 1200)
-      Range(m_.uiQuality, -4, -2, -2);
+      ClampRange(m_.uiQuality, -4, -2, -2);
     else
       m_.qualityIndex.set(def);
   }
@@ -332,29 +329,29 @@ class Merge {
     const LONG sig = m_.bookletSignature.get();
     if (sig != -1 && !Between(sig, 1, 4)) m_.bookletSignature.set(-1);
     if (m_.bookletFlags.get() & 0x7FFFFFC8) m_.bookletFlags.set(0);
-    Range(m_.enlarge, 0, 3, 0);
+    ClampRange(m_.enlarge, 0, 3, 0);
     static constexpr LONG kFactor[4] = {2, 4, 9, -1};
     m_.enlargeFactor.set(kFactor[m_.enlarge.get()]);
-    Range(m_.cstmX, 0, 4, 2);
-    Range(m_.cstmY, 0, 4, 2);
+    ClampRange(m_.cstmX, 0, 4, 2);
+    ClampRange(m_.cstmY, 0, 4, 2);
     if (m_.posterFlags.get() & 0x7FFFFFF0) m_.posterFlags.set(0x8000000F);
     if (m_.posterFlags.get() & 1) {
       const SHORT sheet = XpsGetPosterSheetOrientation(&pub_, &m_, &caps_);
       m_.posterFlags.set(sheet == 1 ? (m_.posterFlags.get() | 2) : (m_.posterFlags.get() & ~2u));
     }
     if (m_.dwRegistColor.get() > 0xFFFFFF) m_.dwRegistColor.set(m_.dwRegistColor.get() & 0xFFFFFF);
-    Range(m_.overlapWidth, 0, 200, 0);
-    Range(m_.reserved200, 0, 1, 0);
+    ClampRange(m_.overlapWidth, 0, 200, 0);
+    ClampRange(m_.reserved200, 0, 1, 0);
 
     WORD diz = m_.dizaling.get();
     if ((diz & 0xFF) > 4) diz = static_cast<WORD>((diz & 0xFF00) | 1);
     const WORD high = diz >> 8;
     if (high > 5 && high < 0xFD) diz = static_cast<WORD>(0xFD00 | (diz & 0xFF));
     m_.dizaling.set(diz);
-    Range(m_.hbrMode, 0, 4, 0);
-    Range(m_.grayBrightness, -50, 50, 0);
-    Range(m_.grayContrast, -50, 50, 0);
-    Range(m_.reserved230, 0, 4, 1);
+    ClampRange(m_.hbrMode, 0, 4, 0);
+    ClampRange(m_.grayBrightness, -50, 50, 0);
+    ClampRange(m_.grayContrast, -50, 50, 0);
+    ClampRange(m_.reserved230, 0, 4, 1);
     m_.apColor.set(m_.apColor.get() & 3);
     const SizeLimits* lim = XpsGetCustomSizeLimits(&caps_);
     if (lim && (!Between(m_.customWidth.get(), lim->minWidthMm.get(), lim->maxWidthMm.get()) ||
@@ -365,57 +362,57 @@ class Merge {
     if (XpsFindPaperSizeIndex(&caps_, 264) < 0) m_.userDefPaper.set(0);
     m_.mediaType.set(m_.mediaType.get() & 0xFF);
     if (m_.prDensity.get() == 0 || !Between(m_.prDensity.get(), -5, 5)) m_.prDensity.set(-3);
-    Range(m_.tonerSave, 0, 2, 0);
+    ClampRange(m_.tonerSave, 0, 2, 0);
     if (m_.watermarkFlags.get() & 0xFEFC) {
       m_.watermarkFlags.set(0);
       m_.watermarkName.b[0] = m_.watermarkName.b[1] = 0;
     }
-    Range(m_.landscapeNormal, 0, 1, 1);
-    Range(m_.portDirect, 0, 1, 0);
-    Range(m_.printMode, 0, 1, 1);
-    Range(m_.fontSubstitution, 0, 1, (caps_.flags.get() & kCapFontSubstitution) ? 1 : 0);
-    Range(m_.bandWidth, 0, 300, 0);
-    Range(m_.bandWidthNup, 0, 300, 0);
-    Range(m_.bandWidthBooklet, 0, 300, 0);
-    Range(m_.colorMode, 0, 1, 1);
-    Range(m_.blackGeneration, 0, 1, 1);
-    Range(m_.reserved606, 0, 1, 0);
-    Range(m_.colorModeFlag, 0, 1, 1);
-    Range(m_.halftone, 0, 2, 0);
-    Range(m_.manualColor, 0, 1, 0);
-    Range(m_.colorAdjust, 0, 3, 0);
-    Range(m_.colorAdjustOpt, 0, 4, 0);
-    Range(m_.userColorTable, 0, 1, 0);
-    Range(m_.userColorNumber, 0, 100, 0);
-    Range(m_.colorBrightness, -100, 100, 0);
-    Range(m_.colorSaturation, -100, 100, 0);
-    Range(m_.layoutOption, 0, 1, 0);
-    Range(m_.reserved628, 0, 1, 0);
-    Range(m_.jobType, 0, 2, 0);
+    ClampRange(m_.landscapeNormal, 0, 1, 1);
+    ClampRange(m_.portDirect, 0, 1, 0);
+    ClampRange(m_.printMode, 0, 1, 1);
+    ClampRange(m_.fontSubstitution, 0, 1, (caps_.flags.get() & kCapFontSubstitution) ? 1 : 0);
+    ClampRange(m_.bandWidth, 0, 300, 0);
+    ClampRange(m_.bandWidthNup, 0, 300, 0);
+    ClampRange(m_.bandWidthBooklet, 0, 300, 0);
+    ClampRange(m_.colorMode, 0, 1, 1);
+    ClampRange(m_.blackGeneration, 0, 1, 1);
+    ClampRange(m_.reserved606, 0, 1, 0);
+    ClampRange(m_.colorModeFlag, 0, 1, 1);
+    ClampRange(m_.halftone, 0, 2, 0);
+    ClampRange(m_.manualColor, 0, 1, 0);
+    ClampRange(m_.colorAdjust, 0, 3, 0);
+    ClampRange(m_.colorAdjustOpt, 0, 4, 0);
+    ClampRange(m_.userColorTable, 0, 1, 0);
+    ClampRange(m_.userColorNumber, 0, 100, 0);
+    ClampRange(m_.colorBrightness, -100, 100, 0);
+    ClampRange(m_.colorSaturation, -100, 100, 0);
+    ClampRange(m_.layoutOption, 0, 1, 0);
+    ClampRange(m_.reserved628, 0, 1, 0);
+    ClampRange(m_.jobType, 0, 2, 0);
     const SHORT out = m_.outputBin.get();
     if (out != 0 && out != 1 && out != 17 && out != 18) m_.outputBin.set(0);
     m_.sourceOption.set(m_.sourceOption.get() & 0x107);
-    Range(m_.colorProcess, 0, 3, 3);
+    ClampRange(m_.colorProcess, 0, 3, 3);
     m_.effectiveColorProcess.set(m_.colorProcess.get());
     if (m_.jobTypeOption.get() > 7) m_.jobTypeOption.set(m_.jobTypeOption.get() & 7);
-    Range(m_.overlayMode, 0, 2, 0);
-    Range(m_.imageOption, 0, 1, 1);
-    Range(m_.colorProcessMode, 0, 3, 0);
-    Range(m_.imageThinOut, 33, 100, 100);
+    ClampRange(m_.overlayMode, 0, 2, 0);
+    ClampRange(m_.imageOption, 0, 1, 1);
+    ClampRange(m_.colorProcessMode, 0, 3, 0);
+    ClampRange(m_.imageThinOut, 33, 100, 100);
     if (m_.detailFlags.get() & 0x7704) m_.detailFlags.set(0x8018);
     if (m_.colorFlags.get() & 0xFCC8) m_.colorFlags.set((caps_.flags.get() & kCapMKK) ? 1 : 0);
     XpsResolveBlackFinish(&m_);
-    Range(m_.reserved766, 0, 999, 2);
+    ClampRange(m_.reserved766, 0, 999, 2);
     if (m_.overPrint.get() & ~0x3u) m_.overPrint.set(0);
     if (m_.finishingOption.get() & 0xFCCCFFFE) m_.finishingOption.set(0);
-    Range(m_.colorDensity, 0, 1, 0);
-    Range(m_.superColor, 0, 1, 0);
-    Range(m_.monoSetupDialog, 0, 1, 0);
+    ClampRange(m_.colorDensity, 0, 1, 0);
+    ClampRange(m_.superColor, 0, 1, 0);
+    ClampRange(m_.monoSetupDialog, 0, 1, 0);
     m_.scalePercent.set(std::clamp<SHORT>(m_.scalePercent.get(), 25, 400));
   }
 
   void ManualDuplex() {
-    Range(m_.manualDuplex, 0, 1, 0);
+    ClampRange(m_.manualDuplex, 0, 1, 0);
     if (!m_.manualDuplex.get()) return;
     const LONG layout = m_.dwFinishingMode.get();
     if (layout == 1 || (layout == 0 && pub_.dmDuplex.get() != 1)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "driver/common/controls/control_block.h"
 #include "driver/common/controls/picture.h"
 #include "driver/common/controls/theme_functions.h"
 #include "platform/memory/memory.h"
@@ -43,15 +44,7 @@ HGLOBAL BlockOf(HWND w) { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 
 
 using Locked = ze::controls::LockedBlock<BitmapCtlData>;
 
-void FreePicture(BitmapCtlData& d) {
-  if (d.palette) DeleteObject(Obj(d.palette));
-  d.palette = nullptr;
-  if (d.picture) {
-    if (d.module) FreeResource(d.picture);
-    else DeleteObject(Obj(d.picture));
-  }
-  d.picture = nullptr, d.module = nullptr, d.pictureId = 0;
-}
+void FreePicture(BitmapCtlData& d) { ze::controls::FreeControlPicture(d); }
 
 // The picture as a colour bitmap (a copy), with its size and bit depth.
 HBITMAP Picture(const BitmapCtlData& d, int* w, int* h, int* bits) {
@@ -324,12 +317,7 @@ bool ReadBitmapCtl(HWND window, BitmapCtlContent* out) {
 
 extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   switch (message) {
-    case WM_NCCREATE: {
-      HGLOBAL block = GlobalAlloc(GHND, sizeof(BitmapCtlData));
-      if (!block) return FALSE;
-      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(block));
-      return TRUE;
-    }
+    case WM_NCCREATE: return ze::controls::CreateControlBlock<BitmapCtlData>(w);
     case WM_CREATE: {
       Locked d(w);
       if (d) {
@@ -419,14 +407,7 @@ extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT message, WPARAM wp, LPARA
       Repaint(w);
       return 0;
     }
-    case WM_QUERYNEWPALETTE: {
-      HPALETTE palette = nullptr;
-      {
-        Locked d(w);
-        if (d) palette = d->palette;
-      }
-      return static_cast<LRESULT>(ze::controls::RealizeInWindow(w, palette));
-    }
+    case WM_QUERYNEWPALETTE: return ze::controls::RealizeControlPalette<BitmapCtlData>(w);
     case WM_LBUTTONDOWN: {
       bool take = false;
       {
@@ -481,19 +462,11 @@ extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT message, WPARAM wp, LPARA
       Repaint(w);
       return 0;
     }
-    case WM_SETFOCUS: {
-      Locked d(w);
-      if (d) d->focus = 1;
-      Repaint(w);
-      return 0;
-    }
-    case WM_KILLFOCUS: {
-      Locked d(w);
-      if (!d) return 0;
-      d->focus = d->pressed = d->pressedInside = 0;
-      if (d->style & 0x800) Repaint(w);
-      return 0;
-    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      // The focus rectangle goes with the focus only in style 0x800.
+      return ze::controls::ControlFocusChanged<BitmapCtlData>(w, message == WM_SETFOCUS,
+                                                              [](const BitmapCtlData& d) { return (d.style & 0x800) != 0; });
     default: return DefWindowProcW(w, message, wp, lp);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/common/controls/control_block.h"
 #include "driver/common/controls/picture.h"
 #include "platform/memory/memory.h"
 #include "platform/module/resource.h"
@@ -18,17 +19,7 @@ HGLOBAL BlockOf(HWND w) { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 
 
 using Locked = ze::controls::LockedBlock<RegionCtlData>;
 
-void FreePicture(RegionCtlData& d) {
-  if (d.palette) DeleteObject(Obj(d.palette));
-  d.palette = nullptr;
-  if (d.picture) {
-    if (d.module) FreeResource(d.picture);
-    else DeleteObject(Obj(d.picture));
-  }
-  d.picture = nullptr;
-  d.module = nullptr;
-  d.pictureId = 0;
-}
+void FreePicture(RegionCtlData& d) { ze::controls::FreeControlPicture(d); }
 
 void Notify(HWND w, int region) {
   SendMessageW(GetParent(w), WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(w)),
@@ -206,12 +197,7 @@ void SetRegionBlockReallocForTests(ReallocFn fn) { g_realloc = fn ? fn : GlobalR
 
 extern "C" LRESULT CALLBACK RgnSelectWndProc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_NCCREATE: {
-      HGLOBAL block = GlobalAlloc(GHND, sizeof(RegionCtlData));
-      if (!block) return FALSE;
-      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(block));
-      return TRUE;
-    }
+    case WM_NCCREATE: return ze::controls::CreateControlBlock<RegionCtlData>(w);
     case WM_CREATE: {
       Locked d(w);
       if (d) d->style = reinterpret_cast<const CREATESTRUCTW*>(lparam)->style;
@@ -250,14 +236,7 @@ extern "C" LRESULT CALLBACK RgnSelectWndProc(HWND w, UINT message, WPARAM wparam
       return TRUE;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_QUERYNEWPALETTE: {
-      HPALETTE palette = nullptr;
-      {
-        Locked d(w);
-        if (d) palette = static_cast<HPALETTE>(d->palette);
-      }
-      return static_cast<LRESULT>(ze::controls::RealizeInWindow(w, palette));
-    }
+    case WM_QUERYNEWPALETTE: return ze::controls::RealizeControlPalette<RegionCtlData>(w);
     case WM_LBUTTONDOWN: {
       bool hit;
       {
@@ -316,19 +295,11 @@ extern "C" LRESULT CALLBACK RgnSelectWndProc(HWND w, UINT message, WPARAM wparam
       Repaint(w);
       return 0;
     }
-    case WM_SETFOCUS: {
-      Locked d(w);
-      if (d) d->focus = 1;
-      Repaint(w);
-      return 0;
-    }
-    case WM_KILLFOCUS: {
-      Locked d(w);
-      if (!d) return 0;
-      d->focus = d->pressed = d->pressedInside = 0;
-      if (!(d->style & 0x10)) Repaint(w);
-      return 0;
-    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      // Style bit 4 draws no focus rectangle: its loss changes nothing.
+      return ze::controls::ControlFocusChanged<RegionCtlData>(w, message == WM_SETFOCUS,
+                                                              [](const RegionCtlData& d) { return !(d.style & 0x10); });
     default: return DefWindowProcW(w, message, wparam, lparam);
   }
 }

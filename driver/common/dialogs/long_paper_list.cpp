@@ -336,29 +336,21 @@ void Dialog::Init(HWND dialog) {
     WCHAR text[128] = {};
     if (GetDlgItem(dialog, t.id) && LoadResString(q.strings, t.text, text, 128) > 0) SetDlgItemTextW(dialog, t.id, text);
   }
-  FillList(dialog);
-  if (ListCount(dialog) > 0) {
-    SelectEntry(dialog, 0);
-  } else {
+  OpenList(dialog, [&] {
     working_ = FreshRecord(*request, q.defaults ? static_cast<WORD>(q.defaults->UDDispTypeSLP.get() ? 1 : 0) : q.defaultUnit);
     ShowRecord(dialog);
-    EnableWindow(GetDlgItem(dialog, kLplDelete), FALSE);
-  }
+  });
   for (auto [id, limit] : {std::pair{kLplName, 12}, {kLplWidth, 6}, {kLplLength, 6}, {kLplStart, 8}, {kLplCutAt, 7},
                            {kLplMargin, 6}})
     SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, limit, 0);
-  EnableEdits(dialog, false, false);
-  backup_ = working_;
-  mask_ = 0;
-  SetFocus(GetDlgItem(dialog, kLplName));
+  EndOpening(dialog);
 }
 
 bool Dialog::OnCommand(HWND dialog, int id, int code) {
   switch (id) {
     case kLplName:
       if (code == EN_CHANGE) {
-        const bool any = !Text(dialog, kLplName, 37).empty();
-        EnableEdits(dialog, any, any && ListCount(dialog) > 0);
+        NameChanged(dialog);
         mask_ |= kName;
       }
       return true;
@@ -396,22 +388,6 @@ bool Dialog::OnCommand(HWND dialog, int id, int code) {
 }  // namespace
 
 INT_PTR CALLBACK LongPaperListDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* q = reinterpret_cast<LongPaperRequest*>(lparam);
-      if (!q || !q->caps || !q->result) return FALSE;
-      d = new Dialog(q);
-      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
-      d->Init(dialog);
-      return FALSE;
-    }
-    case WM_COMMAND:
-      return d && d->OnCommand(dialog, LOWORD(wparam), HIWORD(wparam)) ? TRUE : FALSE;
-    case WM_DESTROY:
-      delete d;
-      SetWindowLongPtrW(dialog, DWLP_USER, 0);
-      return FALSE;
-    default: return FALSE;
-  }
+  return PaperListDialogProc<Dialog, LongPaperRequest>(dialog, message, wparam, lparam,
+                                            [](const LongPaperRequest& q) { return q.caps && q.result; });
 }

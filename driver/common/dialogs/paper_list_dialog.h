@@ -27,6 +27,31 @@ inline std::u16string DialogItemText(HWND dialog, int id, int chars) {
   return t;
 }
 
+// The window procedure of a list dialog `Dialog` made from its request at
+// WM_INITDIALOG (none when `usable` refuses the request) and gone
+// at WM_DESTROY.
+template <class Dialog, class Request>
+INT_PTR PaperListDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam,
+                            bool (*usable)(const Request& request)) {
+  auto* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* q = reinterpret_cast<Request*>(lparam);
+      if (!q || !usable(*q)) return FALSE;
+      d = new Dialog(q);
+      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
+      d->Init(dialog);
+      return FALSE;
+    }
+    case WM_COMMAND: return d && d->OnCommand(dialog, LOWORD(wparam), HIWORD(wparam)) ? TRUE : FALSE;
+    case WM_DESTROY:
+      delete d;
+      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      return FALSE;
+    default: return FALSE;
+  }
+}
+
 template <class Record>
 class PaperListDialog {
  public:
@@ -94,6 +119,34 @@ class PaperListDialog {
   void EnableEdits(HWND dialog, bool add, bool replace) const {
     EnableWindow(GetDlgItem(dialog, c_.add), add ? TRUE : FALSE);
     EnableWindow(GetDlgItem(dialog, c_.replace), replace ? TRUE : FALSE);
+  }
+
+  // The opening's list: its first paper shown, or, when it is empty, what
+  // `showNoPaper` shows, with Delete off.
+  template <class ShowNoPaper>
+  void OpenList(HWND dialog, ShowNoPaper showNoPaper) {
+    FillList(dialog);
+    if (ListCount(dialog) > 0) {
+      SelectEntry(dialog, 0);
+      return;
+    }
+    showNoPaper();
+    EnableWindow(GetDlgItem(dialog, c_.del), FALSE);
+  }
+
+  // The opening's end: Add and Replace off until the user types, nothing
+  // typed yet, the name focused.
+  void EndOpening(HWND dialog) {
+    EnableEdits(dialog, false, false);
+    backup_ = working_;
+    mask_ = 0;
+    SetFocus(GetDlgItem(dialog, c_.name));
+  }
+
+  // A name typed: Add with any name, Replace as well while the list holds one.
+  void NameChanged(HWND dialog) const {
+    const bool any = !Text(dialog, c_.name, 37).empty();
+    EnableEdits(dialog, any, any && ListCount(dialog) > 0);
   }
 
   // Pending edits first, then the stored list.

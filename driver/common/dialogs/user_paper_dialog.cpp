@@ -200,40 +200,33 @@ void Dialog::Init(HWND dialog) {
   }
   const bool envelopes = q.caps ? FindPaperSizeIndex(q.caps, 264) >= 0 : q.envelopes;
   for (int id : {2040, kPlain, kEnvelope}) ShowWindow(GetDlgItem(dialog, id), envelopes ? SW_SHOW : SW_HIDE);
-  FillList(dialog);
-  if (ListCount(dialog) > 0) {
-    SelectEntry(dialog, 0);
-  } else if (q.strataForm) {
+  OpenList(dialog, [&] {
     working_ = UserPaperRecord{};
+    // The Strata form opens empty; the other with the size it was given.
+    if (!q.strataForm) {
+      working_.inch.set(static_cast<WORD>(q.unit));
+      working_.width.set(static_cast<WORD>(q.width));
+      working_.length.set(static_cast<WORD>(q.height));
+    }
     ShowRecord(dialog);
-    for (int e : {kName, kWidth, kHeight}) SetDlgItemTextW(dialog, e, u"");
-    EnableWindow(GetDlgItem(dialog, kDelete), FALSE);
-  } else {
-    working_ = UserPaperRecord{};
-    working_.inch.set(static_cast<WORD>(q.unit));
-    working_.width.set(static_cast<WORD>(q.width));
-    working_.length.set(static_cast<WORD>(q.height));
-    ShowRecord(dialog);
-    SetDlgItemTextW(dialog, kName, u"");
-    EnableWindow(GetDlgItem(dialog, kDelete), FALSE);
-  }
+    if (q.strataForm)
+      for (int e : {kName, kWidth, kHeight}) SetDlgItemTextW(dialog, e, u"");
+    else
+      SetDlgItemTextW(dialog, kName, u"");
+  });
   SendDlgItemMessageW(dialog, kName, EM_LIMITTEXT, 12, 0);
   const int sizeChars = q.strataForm ? 7 : 6;
   SendDlgItemMessageW(dialog, kWidth, EM_LIMITTEXT, sizeChars, 0);
   SendDlgItemMessageW(dialog, kHeight, EM_LIMITTEXT, sizeChars, 0);
   for (int e : {kName, kWidth, kHeight}) SendDlgItemMessageW(dialog, e, EM_SETMODIFY, FALSE, 0);
-  EnableEdits(dialog, false, false);
-  backup_ = working_;
-  mask_ = 0;
-  SetFocus(GetDlgItem(dialog, kName));
+  EndOpening(dialog);
 }
 
 bool Dialog::OnCommand(HWND dialog, int id, int code) {
   switch (id) {
     case kName:
       if (code == EN_CHANGE) {
-        const bool any = !Text(dialog, kName, 37).empty();
-        EnableEdits(dialog, any, any && ListCount(dialog) > 0);
+        NameChanged(dialog);
         if (SendDlgItemMessageW(dialog, kName, EM_GETMODIFY, 0, 0)) mask_ |= kCheckName;
       }
       return true;
@@ -338,22 +331,6 @@ std::vector<std::vector<BYTE>> UserPaperStore::Held() const {
 }
 
 INT_PTR CALLBACK DialogDm_UdefPaper(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* q = reinterpret_cast<UserPaperRequest*>(lparam);
-      if (!q || (!q->caps && !q->query) || !q->result) return FALSE;
-      d = new Dialog(q);
-      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
-      d->Init(dialog);
-      return FALSE;
-    }
-    case WM_COMMAND:
-      return d && d->OnCommand(dialog, LOWORD(wparam), HIWORD(wparam)) ? TRUE : FALSE;
-    case WM_DESTROY:
-      delete d;
-      SetWindowLongPtrW(dialog, DWLP_USER, 0);
-      return FALSE;
-    default: return FALSE;
-  }
+  return PaperListDialogProc<Dialog, UserPaperRequest>(dialog, message, wparam, lparam,
+                                            [](const UserPaperRequest& q) { return (q.caps || q.query) && q.result; });
 }

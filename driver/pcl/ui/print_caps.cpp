@@ -32,12 +32,12 @@ int LoadText(const void* module, UINT id, LPWSTR out, int capacity) {
 }
 
 HRESULT PrintCapsAddSnapshotParameter(const Build& b) {
-  return CapsAddDevmodeSnapshot(b.c, kSnapshotParameter, b.p->devmode.bytes(), kDriverDevmodeSize);
+  return CapsAddDevmodeSnapshot(b.c, kPclSchema.snapshot, b.p->devmode.bytes(), kDriverDevmodeSize);
 }
 
 HRESULT PrintCapsAddMediaSizeFeature(const Build& b) {
   ComPtr<IXMLDOMElement> feature;
-  const HRESULT created = CapsAddPickOne(b.c, kMediaSizeFeature, feature.ReleaseAndGetAddressOf());
+  const HRESULT created = CapsAddPickOne(b.c, kPclSchema.mediaSize, feature.ReleaseAndGetAddressOf());
   if (!b.printer) return E_FAIL;
   PTProvider* p = b.p;
   const DEVMODEW& bound = p->devmode.pub;
@@ -74,9 +74,9 @@ HRESULT PrintCapsAddMediaSizeFeature(const Build& b) {
       if (hr == S_FALSE) continue;  // a paper the model lists twice is offered once
       if (SUCCEEDED(hr))
         hr = CapsAddMediaSizeProperties(b.c, option.Get(),
-                                        {kMediaSizeFeature, kMediaSizeRows, kMediaSizeRowCount, kMediaWidthProperty,
-                                         kMediaHeightProperty},
-                                        kCustomWidthParameter, kCustomHeightParameter, w, l);
+                                        {kPclSchema.mediaSize, kMediaSizeRows, kMediaSizeRowCount, kPclSchema.mediaWidth,
+                                         kPclSchema.mediaHeight},
+                                        kPclSchema.customWidth, kPclSchema.customHeight, w, l);
       last = FAILED(hr) ? 1 : 0;
     }
   }
@@ -94,16 +94,16 @@ HRESULT PrintCapsAddMediaParameter(const Build& b, bool width) {
     max = LONG{width ? limits->maxWidthMm.get() : limits->maxHeightMm.get()} * 100;
     min = LONG{width ? limits->minWidthMm.get() : limits->minHeightMm.get()} * 100;
   }
-  return CapsAddParameterDef(b.c, {width ? kCustomWidthParameter : kCustomHeightParameter, ParamType::kInteger, u"microns", 1,
+  return CapsAddParameterDef(b.c, {width ? kPclSchema.customWidth : kPclSchema.customHeight, ParamType::kInteger, u"microns", 1,
                              max, min, width ? u"210000" : u"297000", u"Optional"});
 }
 
 HRESULT PrintCapsAddResolutionFeature(const Build& b) {
-  if (!b.c.Named(kResolutionFeature)) return E_INVALIDARG;
+  if (!b.c.Named(kPclSchema.resolution)) return E_INVALIDARG;
   DisplayText d;
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = SchemaAddFeatureWithName(b.c.sd, b.c.Ns(kResolutionFeature), b.c.Name(kResolutionFeature),
-                                        d.Get(b.c, kResolutionFeature.display), feature.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaAddFeatureWithName(b.c.sd, b.c.Ns(kPclSchema.resolution), b.c.Name(kPclSchema.resolution),
+                                        d.Get(b.c, kPclSchema.resolution.display), feature.ReleaseAndGetAddressOf());
   const ModelCaps* caps = b.p->model;
   for (int slot = 0; SUCCEEDED(hr) && caps && slot < 4; ++slot) {
     LONG row = caps->qualityRows[slot].get();
@@ -113,7 +113,7 @@ HRESULT PrintCapsAddResolutionFeature(const Build& b) {
     if (slot == 0 && row == 1 && caps->qualityRows[2].get() == 1) row = 3;
     if (row > kLastQualityRow || !kResolutionOptions[row].name) continue;
     hr = CapsAddResolutionOption(b.c, feature.Get(),
-                                 {kResolutionFeature, kResolutionXProperty, kResolutionYProperty, kLevelProperty},
+                                 ResolutionNamesOf(kPclSchema),
                                  SchemaName(kNsPrivate), kResolutionOptions[row]);
   }
   return hr;
@@ -121,13 +121,13 @@ HRESULT PrintCapsAddResolutionFeature(const Build& b) {
 
 // The imageable size kept by the media sizes, with margins of 4233 microns.
 HRESULT PrintCapsAddImageableSize(const Build& b) {
-  return CapsAddImageableSize(b.c, {kImageableSizeProperty.name, 108, 109, 110, 111, 112, 113, 114, kNsKeywords},
+  return CapsAddImageableSize(b.c, kPclSchema.imageable,
                               b.p->imageableWidth, b.p->imageableLength);
 }
 
 HRESULT PrintCapsAddInputBinFeature(const Build& b) {
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = CapsAddPickOne(b.c, kInputBinFeature, feature.ReleaseAndGetAddressOf());
+  HRESULT hr = CapsAddPickOne(b.c, kPclSchema.inputBin, feature.ReleaseAndGetAddressOf());
   const ModelCaps* caps = b.p->model;
   if (!caps) return hr;
   for (LONG index : OfferedSourceIndexes(caps, b.p->sourceOptions)) {
@@ -139,13 +139,13 @@ HRESULT PrintCapsAddInputBinFeature(const Build& b) {
     hr = CapsAddRowOption(b.c, feature.Get(), row ? *row : kInputBinRows[0], name);
   }
   if (SUCCEEDED(hr) && (caps->flags.get() & kCapA3Printer))
-    hr = CapsAddParameterDef(b.c, {kLongEdgeFeedParameter, ParamType::kInteger, u"microns", 1, 1, 0, u"1", u"Conditional"});
+    hr = CapsAddParameterDef(b.c, {kPclSchema.longEdgeFeed, ParamType::kInteger, u"microns", 1, 1, 0, u"1", u"Conditional"});
   return hr;
 }
 
 HRESULT PrintCapsAddMediaTypeFeature(const Build& b) {
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = CapsAddPickOne(b.c, kMediaTypeFeature, feature.ReleaseAndGetAddressOf());
+  HRESULT hr = CapsAddPickOne(b.c, kPclSchema.mediaType, feature.ReleaseAndGetAddressOf());
   const ModelCaps* caps = b.p->model;
   const LONG count = caps ? std::min<LONG>(caps->media.count.get(), kMaxListEntries) : 0;
   for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
@@ -158,7 +158,7 @@ HRESULT PrintCapsAddMediaTypeFeature(const Build& b) {
 
 HRESULT PrintCapsAddDuplexFeature(const Build& b) {
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = CapsAddPickOne(b.c, kDuplexFeature, feature.ReleaseAndGetAddressOf());
+  HRESULT hr = CapsAddPickOne(b.c, kPclSchema.duplex, feature.ReleaseAndGetAddressOf());
   const size_t rows = (b.p->deviceOptions & kOptDuplexUnit) ? kDuplexRowCount : 1;
   for (size_t i = 0; SUCCEEDED(hr) && i < rows; ++i) {
     DisplayText d;
@@ -197,20 +197,8 @@ HRESULT BuildPrintCapabilities(PTProvider* p, IXMLDOMDocument2* doc) {
         PrintCapsAddInputBinFeature,
         PrintCapsAddMediaTypeFeature,
         PrintCapsAddDuplexFeature,
-        [](const Build& x) { return CapsAddTwoOptionFeature(x.c, kCollateFeature, kCollateRows); },
         [](const Build& x) {
-          return CapsAddParameterDef(x.c, {kCopiesParameter, ParamType::kInteger, u"copies", 1, 999, 1, u"1", u"Unconditional"});
-        },
-        [](const Build& x) { return CapsAddTwoOptionFeature(x.c, kOrientationFeature, kOrientationRows); },
-        [](const Build& x) {
-          return CapsAddScaling(x.c, kScalingFeature, kScalingRows, kScaleProperty, kScaleParameter);
-        },
-        [](const Build& x) {
-          return CapsAddParameterDef(x.c, {kScaleParameter, ParamType::kInteger, u"percent", 1, 400, 25, u"100", u"Optional"});
-        },
-        [](const Build& x) {
-          return CapsAddOutputColor(x.c, {kOutputColorFeature, kOutputColorRows, kDeviceBppProperty, kDriverBppProperty},
-                                    x.p->model && (x.p->model->flags.get() & kCapMonochrome));
+          return CapsAddDriverJobSettings(x.c, kPclSchema, x.p->model && (x.p->model->flags.get() & kCapMonochrome));
         },
     };
     for (auto step : steps) {

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "driver/common/dialogs/sheet_pages.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/data_items.h"
 #include "driver/core/device_options.h"
@@ -33,8 +34,6 @@
 namespace {
 
 constexpr WORD kSheetIcon = 13;  // this module's icon on the document sheet
-constexpr WORD kSupportTemplate = 800, kSupportIcon = 1102;
-constexpr int kSupportIconSlot = 0;
 constexpr int kTitleChars = 128;
 
 // The help file of the sheets, kept until the module unloads.
@@ -116,12 +115,6 @@ void ChooseResourceModules(UiState* s, LPCWSTR model) {
 
 namespace {
 
-LONG MeasurementSystem() {
-  WCHAR text[4] = {};
-  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, text, 4);
-  return text[0] == u'1' ? 1 : 0;
-}
-
 // A new sheet's state with its printer and host, its default DEVMODE
 // built into `into`; null when either fails.
 UiState* NewState(const PROPSHEETUI_INFO* info, LPCWSTR headerName, const PRINTER_INFO_2W* printer, HANDLE handle,
@@ -140,55 +133,20 @@ UiState* NewState(const PROPSHEETUI_INFO* info, LPCWSTR headerName, const PRINTE
   return s;
 }
 
-bool AddPage(UiState* s, PROPSHEETPAGEW& page) {
-  HPROPSHEETPAGE h = CreatePropertySheetPageW(&page);
-  if (!h) return false;
-  if (!s->hostFunction(s->host, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(h), 0)) {
-    DestroyPropertySheetPage(h);
-    return false;
-  }
-  return true;
-}
-
 // A page from the dialogs module's template in the user's language; false
 // when the module lacks it.
 bool AddTemplatePage(UiState* s, WORD templateId, UINT titleId, DLGPROC procedure, DWORD flags,
                      LPFNPSPCALLBACKW callback) {
-  if (!FindResDialogTemplate(s->dialogs, templateId)) return false;
-  const void* resource = FindResDialogResource(s->dialogs, templateId, FindResourceSlot(s->dialogs));
-  if (!resource) return false;
   WCHAR title[kTitleChars] = {};
   LoadResString(s->strings, titleId, title, kTitleChars);
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof page;
-  page.dwFlags = PSP_DLGINDIRECT | flags | (callback ? PSP_USECALLBACK : 0);
-  page.hInstance = s->module;
-  page.pResource = resource;
-  page.pszTitle = title;
-  page.pfnDlgProc = procedure;
-  page.lParam = reinterpret_cast<LPARAM>(s);
-  page.pfnCallback = callback;
-  return AddPage(s, page);
+  return AddTemplateSheetPage({s->host, s->hostFunction}, {s->dialogs, s->module, templateId, title, procedure, flags,
+                                                           callback, reinterpret_cast<LPARAM>(s)});
 }
 
-// The support page of the module the capability file names, from this
-// module's folder only.
+// The support page, from this module's folder only.
 void AddSupportPage(UiState* s, LPCWSTR model) {
-  WCHAR path[MAX_PATH];
-  GetSupportModulePath(s->printer, model, path, MAX_PATH);
-  if (!path[0]) return;
-  s->support = LoadLibraryW(path);
-  if (!s->support) return;
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof page;
-  page.dwFlags = PSP_USEHICON | PSP_HASHELP;
-  page.hInstance = s->support;
-  page.pszTemplate = MAKEINTRESOURCEW(kSupportTemplate);
-  // In the module's icon cache, which the state's end empties.
-  page.hIcon = CachedIcon(kSupportIconSlot, s->support, kSupportIcon);
-  page.pfnDlgProc = SupportPageDlgProc;
-  page.lParam = reinterpret_cast<LPARAM>(s);
-  AddPage(s, page);
+  AddSupportSheetPage({s->host, s->hostFunction}, s->printer, model, &s->support, SupportPageDlgProc,
+                      reinterpret_cast<LPARAM>(s));
 }
 
 void StartPages(UiState* s) {
@@ -251,7 +209,7 @@ LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINT
   s->workCopy = s->startDm;
   s->working = &s->workCopy;
   CopyCapabilities(s);
-  s->measurement = MeasurementSystem();
+  s->measurement = LocaleMeasurementSystem();
   if (s->strings) {
     LoadAllPaperNames(s->strings);
     LoadPaperSourceNames(s->strings);

@@ -73,19 +73,6 @@ void PTProvider::BuildDevmode(LPCWSTR printerName, const DEVMODEW* user, const D
   MergeDevmode(&devmode, reinterpret_cast<const DEVMODEW*>(copy.data()));
 }
 
-HRESULT PTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in, ULONG* outSize,
-                                                DEVMODEW** out) {
-  if (!ticket || !inSize || !in || !outSize || !out) return E_INVALIDARG;
-  const HRESULT hr = TicketToDevmode(this, ticket, inSize, in, outSize, out);
-  return hr == 1 ? S_OK : hr;
-}
-
-HRESULT PTProvider::ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* dm, IXMLDOMDocument2* ticket) {
-  if (!size || !dm || !ticket) return E_INVALIDARG;
-  const HRESULT hr = DevmodeToTicket(this, size, dm, ticket);
-  return hr == 1 ? S_OK : hr;
-}
-
 HRESULT PTProvider::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) {
   if (!capabilities) return E_INVALIDARG;
   *capabilities = nullptr;

@@ -15,10 +15,6 @@ class PTProvider final : public BoundTicketProvider<PTProvider> {
   static constexpr const char16_t* kNamespace = printschema::kPrivateNs;
   static printschema::ProviderCounts& Counts();
 
-  HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,
-                                                        ULONG* outSize, DEVMODEW** out) override;
-  HRESULT STDMETHODCALLTYPE ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* devmode,
-                                                        IXMLDOMDocument2* ticket) override;
   HRESULT STDMETHODCALLTYPE GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) override;
 
   HANDLE printer = nullptr;

@@ -21,9 +21,8 @@ namespace {
 
 VocabDoc Vocab(SchemaDoc* sd) { return VocabDoc{sd, SchemaName}; }
 
-constexpr ScalingNames kScalingNames = {kScalingFeature, kScalingRows, kScaleProperty, kScaleParameter};
-constexpr OutputColorNames kOutputColorNames = {kOutputColorFeature, kOutputColorRows, kDeviceBppProperty,
-                                                kDriverBppProperty};
+constexpr ScalingNames kScalingNames = ScalingNamesOf(kPclSchema);
+constexpr OutputColorNames kOutputColorNames = OutputColorNamesOf(kPclSchema);
 
 // The paper of a name no row has, by the size the option gives: the first
 // model paper of that size (either way round, within a millimetre) that
@@ -101,12 +100,12 @@ bool CompleteDevmode(const PTProvider* p, ULONG size, const DEVMODEW* in, Driver
 }  // namespace
 
 bool ReadTicketPaper(SchemaDoc* sd, TicketPaper* paper) {
-  return TicketReadPageMediaSize(Vocab(sd), {kMediaSizeFeature, kMediaSizeRows, kMediaSizeRowCount, kMediaWidthProperty,
-                                             kMediaHeightProperty},
+  return TicketReadPageMediaSize(Vocab(sd), {kPclSchema.mediaSize, kMediaSizeRows, kMediaSizeRowCount, kPclSchema.mediaWidth,
+                                             kPclSchema.mediaHeight},
                                  paper);
 }
 
-int ReadTicketOrientation(SchemaDoc* sd) { return TicketReadOrientation(Vocab(sd), kOrientationFeature, kOrientationRows[1]); }
+int ReadTicketOrientation(SchemaDoc* sd) { return TicketReadOrientation(Vocab(sd), kPclSchema.orientation, kPclSchema.orientationRows[1]); }
 
 HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDocument2* ticket) {
   if (!size || !in || !ticket) return E_INVALIDARG;
@@ -120,8 +119,8 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
   const VocabDoc v = Vocab(&sd);
   const DEVMODEW& pub = d.pub;
 
-  hr = TicketWritePageMediaSize(v, {kMediaSizeFeature, kMediaSizeRows, kMediaSizeRowCount, kMediaWidthProperty,
-                                    kMediaHeightProperty},
+  hr = TicketWritePageMediaSize(v, {kPclSchema.mediaSize, kMediaSizeRows, kMediaSizeRowCount, kPclSchema.mediaWidth,
+                                    kPclSchema.mediaHeight},
                                 SchemaName(kNsPrivate), pub.dmPaperSize.get(), pub.dmPaperWidth.get(),
                                 pub.dmPaperLength.get());
   if (FAILED(hr)) return hr;
@@ -131,14 +130,14 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
     const SchemaNameRecord* row = FindRowByValue(kInputBinRows, kInputBinRowCount, source);
     if (!row) row = &kInputBinRows[0];
     ComPtr<IXMLDOMElement> option;
-    hr = TicketWriteRowOption(v, kInputBinFeature, *row, option.ReleaseAndGetAddressOf());
+    hr = TicketWriteRowOption(v, kPclSchema.inputBin, *row, option.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr) && row->value == 4) {
-      hr = SchemaAddScoredPropertyValue(&sd, option.Get(), v.Ns(kFeedTypeProperty), v.Name(kFeedTypeProperty),
+      hr = SchemaAddScoredPropertyValue(&sd, option.Get(), v.Ns(kPclSchema.feedType), v.Name(kPclSchema.feedType),
                                         u"QName", SchemaName(kNsKeywords), v.Name(kInputBinRows[1]));
       // The long-edge feed is a parameter of the A3 models' capabilities
       // alone: elsewhere it would name what the printer does not define.
       if (SUCCEEDED(hr) && p->model && (p->model->flags.get() & kCapA3Printer))
-        hr = SchemaAddParameterInit(&sd, v.Ns(kLongEdgeFeedParameter), v.Name(kLongEdgeFeedParameter),
+        hr = SchemaAddParameterInit(&sd, v.Ns(kPclSchema.longEdgeFeed), v.Name(kPclSchema.longEdgeFeed),
                                     (d.paperFeed.get() & 0x2) ? u"1" : u"0");
     }
     if (FAILED(hr)) return hr;
@@ -146,7 +145,7 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
   // Media type.
   {
     const SchemaNameRecord* row = FindRowByValue(kMediaTypeRows, kMediaTypeRowCount, d.mediaType);
-    hr = TicketWriteRowOption(v, kMediaTypeFeature, row ? *row : kMediaTypeRows[0]);
+    hr = TicketWriteRowOption(v, kPclSchema.mediaType, row ? *row : kMediaTypeRows[0]);
     if (FAILED(hr)) return hr;
   }
   // Duplex: the installed options' duplex unit is the value 0x8.
@@ -159,21 +158,21 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
       else if (duplex >= 1 && duplex <= 3)
         row = &kDuplexRows[duplex - 1];
     }
-    hr = TicketWriteRowOption(v, kDuplexFeature, *row);
+    hr = TicketWriteRowOption(v, kPclSchema.duplex, *row);
     if (FAILED(hr)) return hr;
   }
-  hr = TicketWriteResolution(v, {kResolutionFeature, kResolutionXProperty, kResolutionYProperty, kLevelProperty},
+  hr = TicketWriteResolution(v, ResolutionNamesOf(kPclSchema),
                              SchemaName(kNsPrivate), kResolutionOptions[ResolutionRowOf(p->model, d)]);
   if (FAILED(hr)) return hr;
   // A monochrome model prints grey whatever the DEVMODE says, and offers nothing else.
   const bool monochrome = p->model && (p->model->flags.get() & kCapMonochrome);
-  hr = TicketWriteJobSettings(v, {kCollateFeature, kCollateRows, kCopiesParameter, kOrientationFeature, kOrientationRows,
+  hr = TicketWriteJobSettings(v, {kPclSchema.collate, kPclSchema.collateRows, kPclSchema.copies, kPclSchema.orientation, kPclSchema.orientationRows,
                                   kScalingNames, kOutputColorNames},
                               {d.driverCollate.get() == 1, pub.dmCopies.get(), pub.dmOrientation.get() == 2,
                                pub.dmScale.get(), pub.dmColor.get() == 1 || monochrome});
   // The whole DEVMODE goes along: the settings no feature names (layout,
   // watermark, the job's own texts) come back with the ticket.
-  if (SUCCEEDED(hr)) hr = TicketWriteSnapshot(v, kSnapshotParameter, d.bytes(), kDriverDevmodeSize);
+  if (SUCCEEDED(hr)) hr = TicketWriteSnapshot(v, kPclSchema.snapshot, d.bytes(), kDriverDevmodeSize);
   return FAILED(hr) ? hr : 1;
 }
 
@@ -184,7 +183,7 @@ namespace {
 // only within its first 4424 bytes.
 void MergeSnapshot(PTProvider* p, const VocabDoc& v, DriverDevmode* out) {
   DriverDevmode snapshot;
-  if (TicketReadSnapshot(v, kSnapshotParameter, snapshot.bytes(), kDriverDevmodeSize) < kDriverDevmodeSize) return;
+  if (TicketReadSnapshot(v, kPclSchema.snapshot, snapshot.bytes(), kDriverDevmodeSize) < kDriverDevmodeSize) return;
   const WORD publicSize = snapshot.pub.dmSize.get();
   if (publicSize > kDriverDevmodeSize) return;
   if (DWORD{publicSize} + snapshot.pub.dmDriverExtra.get() > kDriverDevmodeSize)
@@ -227,30 +226,30 @@ HRESULT TicketToDevmode(PTProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, c
     if (paper.haveLength) pub.dmPaperLength.set(paper.length);
   }
   std::u16string local;
-  if (TicketFeatureOption(v, kInputBinFeature, &local)) {
+  if (TicketFeatureOption(v, kPclSchema.inputBin, &local)) {
     const SchemaNameRecord* row = FindRowByName(kInputBinRows, kInputBinRowCount, local.c_str());
     pub.dmDefaultSource.set(static_cast<SHORT>(row ? row->value : 7));
   }
-  if (TicketFeatureOption(v, kMediaTypeFeature, &local)) {
+  if (TicketFeatureOption(v, kPclSchema.mediaType, &local)) {
     const SchemaNameRecord* row = FindRowByName(kMediaTypeRows, kMediaTypeRowCount, local.c_str());
     d.mediaType = static_cast<BYTE>(row ? row->value : 0);
     d.zero459 = 0;
   }
-  if (TicketFeatureOption(v, kDuplexFeature, &local))
+  if (TicketFeatureOption(v, kPclSchema.duplex, &local))
     if (const SchemaNameRecord* row = FindRowByName(kDuplexRows, kDuplexRowCount, local.c_str()))
       pub.dmDuplex.set(static_cast<SHORT>(row->value));
-  if (p->model && TicketFeatureOption(v, kResolutionFeature, &local)) {
+  if (p->model && TicketFeatureOption(v, kPclSchema.resolution, &local)) {
     const auto& q = p->model->qualityRows;
     const LONG slots[4] = {q[0].get(), q[1].get(), q[2].get(), q[3].get()};
     const SHORT quality = QualityOfResolutionRow(FindResolutionOption(local.c_str()), slots);
     pub.dmPrintQuality.set(quality);
   }
-  if (TicketFeatureOption(v, kCollateFeature, &local)) d.driverCollate.set(local == v.Name(kCollateRows[1]) ? 1 : 0);
+  if (TicketFeatureOption(v, kPclSchema.collate, &local)) d.driverCollate.set(local == v.Name(kPclSchema.collateRows[1]) ? 1 : 0);
   LONG number = 0;
   // Copies and scale within the limits the capabilities publish.
-  if (TicketParameterInteger(v, kCopiesParameter, &number))
+  if (TicketParameterInteger(v, kPclSchema.copies, &number))
     pub.dmCopies.set(static_cast<SHORT>(std::clamp<LONG>(number, 1, 999)));
-  if (const int orientation = TicketReadOrientation(v, kOrientationFeature, kOrientationRows[1]))
+  if (const int orientation = TicketReadOrientation(v, kPclSchema.orientation, kPclSchema.orientationRows[1]))
     pub.dmOrientation.set(static_cast<SHORT>(orientation));
   if (TicketReadScale(v, kScalingNames, &number)) pub.dmScale.set(static_cast<SHORT>(std::clamp<LONG>(number, 25, 400)));
   if (const int colour = TicketReadOutputColor(v, kOutputColorNames)) pub.dmColor.set(static_cast<SHORT>(colour));

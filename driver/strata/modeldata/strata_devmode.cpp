@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/core/devmode_merge.h"
+#include "driver/core/field_clamp.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
@@ -17,11 +18,6 @@ namespace {
 
 bool Has(const StrataModelCaps& caps, DWORD flag) { return (caps.flags.get() & flag) != 0; }
 bool Bool(LONG v) { return v == 0 || v == 1; }
-template <typename F>
-void Range(F& field, LONG low, LONG high, LONG fallback) {
-  const LONG v = field.get();
-  if (v < low || v > high) field.set(static_cast<decltype(field.get())>(fallback));
-}
 template <typename F>
 void Flag(F& field, LONG fallback) {
   if (!Bool(field.get())) field.set(static_cast<decltype(field.get())>(fallback));
@@ -85,16 +81,16 @@ void SetScale(StrataDevmode& dm, bool on) {
 // The range rules the default build and the merge share.
 void FixCommonRanges(StrataDevmode& dm) {
   FixDizaling(dm);
-  Range(dm.darkness, 0, 255, 128);
-  Range(dm.contrast, 0, 255, 128);
+  ClampRange(dm.darkness, 0, 255, 128);
+  ClampRange(dm.contrast, 0, 255, 128);
   dm.mediaType.set(static_cast<int16_t>(dm.mediaType.get() & 0xFF));
   Flag(dm.field460, 0);
-  Range(dm.field798, 0, 3, 0);
-  Range(dm.field800, 0, 17, 0);
-  Range(dm.field802, 0, 17, 0);
-  Range(dm.tonerSave, 0, 4, 0);
+  ClampRange(dm.field798, 0, 3, 0);
+  ClampRange(dm.field800, 0, 17, 0);
+  ClampRange(dm.field802, 0, 17, 0);
+  ClampRange(dm.tonerSave, 0, 4, 0);
   Flag(dm.trueBlackTonerSave, 0);
-  Range(dm.field434, 0, 2, 2);
+  ClampRange(dm.field434, 0, 2, 2);
   dm.apColor.set(static_cast<int16_t>(dm.apColor.get() & 3));
   dm.field428.set(0);
   dm.field448.set(1);
@@ -337,9 +333,9 @@ int BuildStrataDefaultDevmode(StrataDevmode* out, const StrataModelCaps* caps, L
   if (!InSourceLists(caps, p.dmDefaultSource.get())) p.dmDefaultSource.set(StrataGetDefaultSourceId(caps));
 
   // Range fixes and the scale.
-  Range(p.dmCopies, 1, 999, 1);
-  Range(dm.field426, 0, 5, 1);
-  Range(dm.expand, -1, 6, -1);
+  ClampRange(p.dmCopies, 1, 999, 1);
+  ClampRange(dm.field426, 0, 5, 1);
+  ClampRange(dm.expand, -1, 6, -1);
   const LONG scaleKey = D(sdef::UDdmScale);
   if (dm.expand.get() == -1) {
     dm.scalePercent.set(scaleKey);
@@ -456,7 +452,7 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
   const SHORT dpi = StrataResolveResolution(&caps, ip.dmPrintQuality.get());
 
   // 4. Layout, fit flags, installed options, the limits they select.
-  Range(dm.dwFinishingMode, 0, 2, 0);
+  ClampRange(dm.dwFinishingMode, 0, 2, 0);
   if (dm.fitPageFlags.get() & ~0x13u) dm.fitPageFlags.set(0);
   if (dm.installedOptions.get() & 0xFFD4) dm.installedOptions.set(dm.installedOptions.get() & 0x2B);
   const bool finisher = dm.installedOptions.get() & 1;
@@ -637,17 +633,17 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
 
   // 16. The remaining range rules.
   FixCommonRanges(dm);
-  Range(dm.field424, -32768, 32767, 0);
+  ClampRange(dm.field424, -32768, 32767, 0);
   dm.field424.set(static_cast<int16_t>(dm.field424.get() & 7));
-  Range(dm.field426, 0, 4, 1);
+  ClampRange(dm.field426, 0, 4, 1);
   if (!WithinLimits(limits, dm.customWidth.get(), dm.customLength.get(), 0)) {
     dm.customWidth.set(2100);
     dm.customLength.set(2970);
   }
-  Range(dm.hbrMode, 0, 4, 0);
+  ClampRange(dm.hbrMode, 0, 4, 0);
   if (StrataFindPaperSizeIndex(&caps, 264) < 0) dm.userDefPaper.set(0);
   if (!Bool(dm.field452.get())) dm.field452.set(0);
-  Range(dm.field454, 0, 2, 1);
+  ClampRange(dm.field454, 0, 2, 1);
   const SHORT density = dm.prDensity.get();
   if (density == 0 || density < -5 || density > 5) dm.prDensity.set(-3);
   if (dm.watermarkFlags.get() & 0xFEFC) {
@@ -659,53 +655,53 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
     dm.multiLand.set(2);
   }
   if (dm.dwPageBorder.get() < 0 || dm.pageBorderCopy.get() > 5) dm.dwPageBorder.set(1);
-  Range(dm.multipage, 0, 6, 0);
+  ClampRange(dm.multipage, 0, 6, 0);
   if (!((dm.bookletSignature.get() >= 1 && dm.bookletSignature.get() <= 4) || dm.bookletSignature.get() == -1))
     dm.bookletSignature.set(-1);
   if (dm.bookletFlags.get() & 0x7FFFFFC8) dm.bookletFlags.set(0);
-  Range(dm.enlarge, 0, 3, 0);
+  ClampRange(dm.enlarge, 0, 3, 0);
   dm.enlargeFactor.set(EnlargeFactor(dm.enlarge.get(), true));
-  Range(dm.cstmX, 0, 4, 2);
-  Range(dm.cstmY, 0, 4, 2);
+  ClampRange(dm.cstmX, 0, 4, 2);
+  ClampRange(dm.cstmY, 0, 4, 2);
   if (dm.posterFlags.get() & 0x7FFFFFF0) dm.posterFlags.set(0x8000000F);
   if (dm.dwRegistColor.get() > 0xFFFFFF) dm.dwRegistColor.set(dm.dwRegistColor.get() & 0xFFFFFF);
-  Range(dm.overlapWidth, 0, 200, 0);
+  ClampRange(dm.overlapWidth, 0, 200, 0);
   Flag(dm.field400, 0);
   Flag(dm.landDirect, 1);
   Flag(dm.printMode, 1);
   Flag(dm.fontSubstitution, Has(caps, kCapFontSubstitution) ? 1 : 0);
-  Range(dm.bandWidth, 0, 300, 0);
-  Range(dm.bandWidthNup, 0, 300, 0);
-  Range(dm.bandWidthBooklet, 0, 300, 0);
+  ClampRange(dm.bandWidth, 0, 300, 0);
+  ClampRange(dm.bandWidthNup, 0, 300, 0);
+  ClampRange(dm.bandWidthBooklet, 0, 300, 0);
   Flag(dm.colorMode, 1);
   Flag(dm.blackGeneration, 1);
   Flag(dm.field906, 0);
   Flag(dm.field908, 1);
-  Range(dm.halftone, 0, 2, 0);
+  ClampRange(dm.halftone, 0, 2, 0);
   Flag(dm.userColorSwitch, 0);
-  Range(dm.colorAdjust, 0, 3, 0);
-  Range(dm.colorAdjustOpt, 0, 4, 0);
-  Range(dm.field918, 0, 1, 0);
-  Range(dm.field920, 0, 100, 0);
-  Range(dm.colorDarkness, -100, 100, 0);
-  Range(dm.colorContrast, -100, 100, 0);
+  ClampRange(dm.colorAdjust, 0, 3, 0);
+  ClampRange(dm.colorAdjustOpt, 0, 4, 0);
+  ClampRange(dm.field918, 0, 1, 0);
+  ClampRange(dm.field920, 0, 100, 0);
+  ClampRange(dm.colorDarkness, -100, 100, 0);
+  ClampRange(dm.colorContrast, -100, 100, 0);
   Flag(dm.ignoreApScale, 0);
   Flag(dm.field928, 0);
-  Range(dm.jobType, 0, 2, 0);
+  ClampRange(dm.jobType, 0, 2, 0);
   const LONG bin = dm.outputBin.get();
   if (bin != 0 && bin != 1 && bin != 17 && bin != 18) dm.outputBin.set(0);
   dm.sourceOption.set(dm.sourceOption.get() & 0x107);
-  Range(dm.colorProcess, 0, 3, 3);
+  ClampRange(dm.colorProcess, 0, 3, 3);
   if (dm.jobTypeOption.get() > 7 || dm.jobTypeOption.get() < 0) dm.jobTypeOption.set(dm.jobTypeOption.get() & 7);
-  Range(dm.overlayMode, 0, 2, 0);
+  ClampRange(dm.overlayMode, 0, 2, 0);
   Flag(dm.field1054, 1);
-  Range(dm.colorProcessMode, 0, 3, 0);
-  Range(dm.imageThinOut, 33, 100, 100);
+  ClampRange(dm.colorProcessMode, 0, 3, 0);
+  ClampRange(dm.imageThinOut, 33, 100, 100);
   Flag(dm.portDirect, Has(caps, kCapReversePortrait) ? 1 : 0);
   if (dm.detailFlags.get() & 0x7704) dm.detailFlags.set(0x8018);
   if (dm.colorFlags.get() & 0xFCC8) dm.colorFlags.set(Has(caps, kCapMKK) ? 1 : 0);
   StrataResolveBlackFinish(&dm);
-  Range(dm.field1068, 0, 999, 2);
+  ClampRange(dm.field1068, 0, 999, 2);
   if (static_cast<WORD>(dm.overPrint.get()) > 3) dm.overPrint.set(0);
   if (dm.finishingOption.get() & 0xFCCCFFFE) dm.finishingOption.set(0);
   Flag(dm.colorDensity, 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/common/dialogs/dialog_basics.h"
+#include "driver/common/dialogs/sheet_pages.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/data_items.h"
 #include "driver/core/language.h"
@@ -36,47 +37,16 @@ namespace {
 
 constexpr int kTitleChars = 128;
 constexpr WORD kSheetIcon = 13;
-constexpr WORD kSupportTemplate = 800;
-constexpr WORD kSupportIcon = 1102;
-constexpr int kSupportIconSlot = 0;
-
-int MeasurementSystem() {
-  WCHAR text[4] = {};
-  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, text, 4);
-  return text[0] == u'1' ? 1 : 0;
-}
 
 UINT CALLBACK FirstPageRelease(HWND, UINT message, PROPSHEETPAGEW* page) {
   if (message == PSPCB_RELEASE && page) StrataApplyUiStateToDevmode(reinterpret_cast<StrataUiState*>(page->lParam), FALSE);
   return 1;
 }
 
-bool AddPage(StrataUiState* s, PROPSHEETPAGEW& page) {
-  HPROPSHEETPAGE h = CreatePropertySheetPageW(&page);
-  if (!h) return false;
-  if (!s->hostFunction(s->host, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(h), 0)) {
-    DestroyPropertySheetPage(h);
-    return false;
-  }
-  return true;
-}
-
 // The support page of the module the capability file names, when it loads.
 void AddSupportPage(StrataUiState* s, LPCWSTR model) {
-  WCHAR path[MAX_PATH] = {};
-  GetSupportModulePath(s->printer, model, path, MAX_PATH);
-  if (!path[0]) return;
-  s->support = LoadLibraryW(path);
-  if (!s->support) return;
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof page;
-  page.dwFlags = PSP_USEHICON | PSP_HASHELP;
-  page.hInstance = s->support;
-  page.pszTemplate = MAKEINTRESOURCEW(kSupportTemplate);
-  page.hIcon = CachedIcon(kSupportIconSlot, s->support, kSupportIcon);
-  page.pfnDlgProc = StrataSupportPageDlgProc;
-  page.lParam = reinterpret_cast<LPARAM>(s);
-  AddPage(s, page);
+  AddSupportSheetPage({s->host, s->hostFunction}, s->printer, model, &s->support, StrataSupportPageDlgProc,
+                      reinterpret_cast<LPARAM>(s));
 }
 
 // The merged DEVMODE: a stale printer default brings nothing but the
@@ -144,7 +114,7 @@ LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINT
   if (const StrataModelCaps* caps = StrataGetModelCaps(model)) s->caps = *caps;
   const WORD finisher = s->caps.finisherType.get() & 0x7FFF;
   s->caps.finisherType.set((s->working->installedOptions.get() & 1) ? finisher | 0x8000 : finisher);
-  s->measurement = MeasurementSystem();
+  s->measurement = LocaleMeasurementSystem();
   if (s->modules.strings) {
     StrataLoadAllPaperNames(s->modules.strings);
     LoadStrataSourceNames(s->modules.strings);
@@ -180,21 +150,12 @@ StrataUiState* StateOf(const PROPSHEETUI_INFO* info) {
 bool AddStrataTemplatePage(StrataUiState* s, WORD templateId, UINT titleId, DLGPROC procedure, DWORD flags,
                            LPFNPSPCALLBACKW callback) {
   HMODULE dialogs = s->modules.dialogs;
-  if (!dialogs || !FindResDialogTemplate(dialogs, templateId)) return false;
-  const void* resource = FindResDialogResource(dialogs, templateId, FindResourceSlot(dialogs));
-  if (!resource) return false;
+  if (!dialogs) return false;
   WCHAR title[kTitleChars] = {};
   StrataLoadResString(s->modules.strings, titleId, title, kTitleChars);
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof page;
-  page.dwFlags = PSP_DLGINDIRECT | flags | (callback ? PSP_USECALLBACK : 0);
-  page.hInstance = dialogs;
-  page.pResource = resource;
-  page.pszTitle = title;
-  page.pfnDlgProc = procedure;
-  page.lParam = reinterpret_cast<LPARAM>(s);
-  page.pfnCallback = callback;
-  return AddPage(s, page);
+  // The page is made in the dialogs module.
+  return AddTemplateSheetPage({s->host, s->hostFunction}, {dialogs, dialogs, templateId, title, procedure, flags,
+                                                           callback, reinterpret_cast<LPARAM>(s)});
 }
 
 INT_PTR CALLBACK StrataPlaceholderPageProc(HWND page, UINT message, WPARAM, LPARAM lparam) {

@@ -36,19 +36,16 @@ int LoadText(const void* module, UINT id, LPWSTR out, int capacity) {
   return StrataLoadResString(static_cast<HMODULE>(const_cast<void*>(module)), id, out, capacity);
 }
 
-constexpr ResolutionNames kResolutionNames = {kStrataResolutionFeature, kStrataResolutionXProperty,
-                                              kStrataResolutionYProperty, kStrataLevelProperty};
-constexpr OutputColorNames kOutputColorNames = {kStrataOutputColorFeature, kStrataOutputColorRows,
-                                                kStrataDeviceBppProperty, kStrataDriverBppProperty};
+constexpr ResolutionNames kResolutionNames = ResolutionNamesOf(kStrataSchema);
 
 HRESULT AddSnapshot(const Build& b) {
-  return CapsAddDevmodeSnapshot(b.c, kStrataSnapshotParameter, reinterpret_cast<const BYTE*>(&b.p->devmode),
+  return CapsAddDevmodeSnapshot(b.c, kStrataSchema.snapshot, reinterpret_cast<const BYTE*>(&b.p->devmode),
                                 kStrataDevmodeSize);
 }
 
 HRESULT AddPageMediaSize(const Build& b) {
   ComPtr<IXMLDOMElement> feature;
-  const HRESULT created = CapsAddPickOne(b.c, kStrataMediaSizeFeature, feature.ReleaseAndGetAddressOf());
+  const HRESULT created = CapsAddPickOne(b.c, kStrataSchema.mediaSize, feature.ReleaseAndGetAddressOf());
   StrataPtProvider* p = b.p;
   HGLOBAL info = p->printer ? AllocPrinterInfo(p->printer, 2) : nullptr;
   if (!info) return E_FAIL;
@@ -116,8 +113,8 @@ HRESULT AddPageMediaSize(const Build& b) {
                                    option.ReleaseAndGetAddressOf());
       if (hr == S_FALSE) continue;  // a paper the model lists twice is offered once
       if (SUCCEEDED(hr))
-        hr = CapsAddMediaSizeProperties(b.c, option.Get(), StrataMediaSizeNames(), kStrataCustomWidthParameter,
-                                        kStrataCustomHeightParameter, w, l);
+        hr = CapsAddMediaSizeProperties(b.c, option.Get(), StrataMediaSizeNames(), kStrataSchema.customWidth,
+                                        kStrataSchema.customHeight, w, l);
       if (SUCCEEDED(hr))
         hr = SchemaAddPropertyValue(b.c.sd, option.Get(), kKeywordsNs, u"DisplayName", u"string", nullptr, display);
       if (FAILED(hr)) last = hr;
@@ -138,18 +135,18 @@ HRESULT AddMediaParameter(const Build& b, bool width) {
     max = LONG{width ? limits->maxWidthMm.get() : limits->maxHeightMm.get()} * 100;
     min = LONG{width ? limits->minWidthMm.get() : limits->minHeightMm.get()} * 100;
   }
-  return CapsAddParameterDef(b.c, {width ? kStrataCustomWidthParameter : kStrataCustomHeightParameter,
+  return CapsAddParameterDef(b.c, {width ? kStrataSchema.customWidth : kStrataSchema.customHeight,
                                    ParamType::kInteger, u"microns", 1, max, min, width ? u"210000" : u"297000",
                                    u"Optional"});
 }
 
 // One option per distinct row the quality slots name, in slot order.
 HRESULT AddResolution(const Build& b) {
-  if (!b.c.Named(kStrataResolutionFeature)) return E_INVALIDARG;
+  if (!b.c.Named(kStrataSchema.resolution)) return E_INVALIDARG;
   DisplayText d;
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = SchemaAddFeatureWithName(b.c.sd, b.c.Ns(kStrataResolutionFeature), b.c.Name(kStrataResolutionFeature),
-                                        d.Get(b.c, kStrataResolutionFeature.display), feature.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaAddFeatureWithName(b.c.sd, b.c.Ns(kStrataSchema.resolution), b.c.Name(kStrataSchema.resolution),
+                                        d.Get(b.c, kStrataSchema.resolution.display), feature.ReleaseAndGetAddressOf());
   LONG offered[4];
   int count = 0;
   for (int slot = 0; SUCCEEDED(hr) && b.caps && slot < 4; ++slot) {
@@ -168,14 +165,14 @@ HRESULT AddResolution(const Build& b) {
 }
 
 HRESULT AddImageable(const Build& b) {
-  return CapsAddImageableSize(b.c, kStrataImageableNames, b.p->imageableWidth, b.p->imageableLength);
+  return CapsAddImageableSize(b.c, kStrataSchema.imageable, b.p->imageableWidth, b.p->imageableLength);
 }
 
 // Sources 7 first, then the model's others it has: 258 with the further
 // feeder, 259 to 262 with that many optional trays.
 HRESULT AddInputBin(const Build& b) {
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = CapsAddPickOne(b.c, kStrataInputBinFeature, feature.ReleaseAndGetAddressOf());
+  HRESULT hr = CapsAddPickOne(b.c, kStrataSchema.inputBin, feature.ReleaseAndGetAddressOf());
   if (!b.caps) return hr;
   const WORD options = b.p->sourceOptions;
   const int trays = options & 0xFF;
@@ -194,14 +191,14 @@ HRESULT AddInputBin(const Build& b) {
     }
   }
   if (SUCCEEDED(hr) && (b.caps->flags.get() & kCapA3Printer))
-    hr = CapsAddParameterDef(b.c, {kStrataLongEdgeFeedParameter, ParamType::kInteger, u"microns", 1, 1, 0, u"1",
+    hr = CapsAddParameterDef(b.c, {kStrataSchema.longEdgeFeed, ParamType::kInteger, u"microns", 1, 1, 0, u"1",
                                    u"Conditional"});
   return hr;
 }
 
 HRESULT AddMediaType(const Build& b) {
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = CapsAddPickOne(b.c, kStrataMediaTypeFeature, feature.ReleaseAndGetAddressOf());
+  HRESULT hr = CapsAddPickOne(b.c, kStrataSchema.mediaType, feature.ReleaseAndGetAddressOf());
   const LONG count = b.caps ? std::min<LONG>(b.caps->media.count.get(), kMaxListEntries) : 0;
   for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
     const SchemaNameRecord* row =
@@ -215,7 +212,7 @@ HRESULT AddMediaType(const Build& b) {
 
 HRESULT AddDuplex(const Build& b) {
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = CapsAddPickOne(b.c, kStrataDuplexFeature, feature.ReleaseAndGetAddressOf());
+  HRESULT hr = CapsAddPickOne(b.c, kStrataSchema.duplex, feature.ReleaseAndGetAddressOf());
   const size_t rows = (b.p->deviceOptions & 0x8) ? kStrataDuplexRowCount : 1;
   for (size_t i = 0; SUCCEEDED(hr) && i < rows; ++i) {
     DisplayText d;
@@ -237,7 +234,7 @@ HRESULT BuildStrataPrintCapabilitiesForTicket(StrataPtProvider* p, IXMLDOMDocume
     if (TicketReadPageMediaSize(v, StrataMediaSizeNames(), &paper)) {
       p->ticketPaper = paper.paperId;
       const WORD w = static_cast<WORD>(paper.width), l = static_cast<WORD>(paper.length);
-      const bool portrait = TicketReadOrientation(v, kStrataOrientationFeature, kStrataOrientationRows[1]) == 1;
+      const bool portrait = TicketReadOrientation(v, kStrataSchema.orientation, kStrataSchema.orientationRows[1]) == 1;
       p->ticketOrientation = portrait ? 1 : 2;
       p->imageableWidth = portrait ? w : l;
       p->imageableLength = portrait ? l : w;
@@ -281,21 +278,9 @@ HRESULT BuildStrataPrintCapabilities(StrataPtProvider* p, IXMLDOMDocument2* doc)
         AddInputBin,
         AddMediaType,
         AddDuplex,
-        [](const Build& x) { return CapsAddTwoOptionFeature(x.c, kStrataCollateFeature, kStrataCollateRows); },
         [](const Build& x) {
-          return CapsAddParameterDef(x.c, {kStrataCopiesParameter, ParamType::kInteger, u"copies", 1, 999, 1, u"1",
-                                           u"Unconditional"});
+          return CapsAddDriverJobSettings(x.c, kStrataSchema, x.caps && (x.caps->flags.get() & kCapMonochrome));
         },
-        [](const Build& x) { return CapsAddTwoOptionFeature(x.c, kStrataOrientationFeature, kStrataOrientationRows); },
-        [](const Build& x) {
-          return CapsAddScaling(x.c, kStrataScalingFeature, kStrataScalingRows, kStrataScaleProperty,
-                                kStrataScaleParameter);
-        },
-        [](const Build& x) {
-          return CapsAddParameterDef(x.c, {kStrataScaleParameter, ParamType::kInteger, u"percent", 1, 400, 25, u"100",
-                                           u"Optional"});
-        },
-        [](const Build& x) { return CapsAddOutputColor(x.c, kOutputColorNames, x.caps && (x.caps->flags.get() & kCapMonochrome)); },
     };
     for (auto step : steps) {
       hr = step(b);

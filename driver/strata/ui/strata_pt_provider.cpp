@@ -80,19 +80,6 @@ void StrataPtProvider::BuildDevmode(LPCWSTR printerName, const DEVMODEW* user, c
   }
 }
 
-HRESULT StrataPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,
-                                                      ULONG* outSize, DEVMODEW** out) {
-  if (!ticket || !inSize || !in || !outSize || !out) return E_INVALIDARG;
-  const HRESULT hr = StrataTicketToDevmode(this, ticket, inSize, in, outSize, out);
-  return hr == 1 ? S_OK : hr;
-}
-
-HRESULT StrataPtProvider::ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* dm, IXMLDOMDocument2* ticket) {
-  if (!size || !dm || !ticket) return E_INVALIDARG;
-  const HRESULT hr = StrataDevmodeToTicket(this, size, dm, ticket);
-  return hr == 1 ? S_OK : hr;
-}
-
 HRESULT StrataPtProvider::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) {
   if (!capabilities) return E_INVALIDARG;
   *capabilities = nullptr;

@@ -16,10 +16,6 @@ class StrataPtProvider final : public BoundTicketProvider<StrataPtProvider> {
   static constexpr const char16_t* kNamespace = printschema::kPrivateNs;
   static printschema::ProviderCounts& Counts();
 
-  HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,
-                                                        ULONG* outSize, DEVMODEW** out) override;
-  HRESULT STDMETHODCALLTYPE ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* devmode,
-                                                        IXMLDOMDocument2* ticket) override;
   HRESULT STDMETHODCALLTYPE GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) override;
 
   HANDLE printer = nullptr;
@@ -51,9 +47,9 @@ class StrataPtProvider final : public BoundTicketProvider<StrataPtProvider> {
 bool IsOwnStrataDevmode(const DEVMODEW* dm, size_t size);
 
 // The conversions and the capabilities: S_OK-style results, 1 for "done".
-HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* devmode, IXMLDOMDocument2* ticket);
-HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, const DEVMODEW* in,
-                              ULONG* outSize, DEVMODEW** out);
+HRESULT DevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* devmode, IXMLDOMDocument2* ticket);
+HRESULT TicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, const DEVMODEW* in,
+                        ULONG* outSize, DEVMODEW** out);
 HRESULT BuildStrataPrintCapabilitiesForTicket(StrataPtProvider* p, IXMLDOMDocument2* ticket, IXMLDOMDocument2* doc);
 HRESULT BuildStrataPrintCapabilities(StrataPtProvider* p, IXMLDOMDocument2* doc);
 

@@ -4,153 +4,13 @@
 
 namespace {
 
-// From index 62 on; the first are the common names.
-constexpr LPCWSTR kNames[kStrataSchemaNameCount - printschema::kCommonSchemaNameCount] = {
-    u"User0000000DMPAPER_B6",  // 62
-    u"NorthAmericaLetter",  // 63
-    u"NorthAmericaLegal",  // 64
-    u"User0000000268",  // 65
-    u"OtherMetricFolio",  // 66
-    u"NorthAmericaExecutive",  // 67
-    u"NorthAmericaTabloid",  // 68
-    u"User0000000269",  // 69
-    u"NorthAmericaTabloidExtra",  // 70
-    u"User0000000266",  // 71
-    u"User0000000267",  // 72
-    u"JapanHagakiPostcard",  // 73
-    u"JapanDoubleHagakiPostcardRotated",  // 74
-    u"JapanChou3Envelope",  // 75
-    u"JapanChou4Envelope",  // 76
-    u"JapanYou4Envelope",  // 77
-    u"JapanKaku2Envelope",  // 78
-    u"JapanKaku3Envelope",  // 79
-    u"User0000000259",  // 80
-    u"User0000000271",  // 81
-    u"ISODLEnvelope",  // 82
-    u"ISOC4Envelope",  // 83
-    u"ISOC5Envelope",  // 84
-    u"ISOC6Envelope",  // 85
-    u"NorthAmericaNumber9Envelope",  // 86
-    u"NorthAmericaNumber10Envelope",  // 87
-    u"NorthAmericaMonarchEnvelope",  // 88
-    u"NorthAmericaStatement",  // 89
-    u"User0000000270",  // 90
-    u"User0000000275",  // 91
-    u"User0000000276",  // 92
-    u"User0000000277",  // 93
-    u"User0000000278",  // 94
-    u"User0000000279",  // 95
-    u"User0000000280",  // 96
-    u"User0000000281",  // 97
-    u"User0000000282",  // 98
-    u"User0000000283",  // 99
-    u"User0000000DMPAPER_NAGAGATA40",  // 100
-    u"User0000000DMPAPER_B6_HALF",  // 101
-    u"User0000000256",  // 102
-    u"MediaSizeWidth",  // 103
-    u"MediaSizeHeight",  // 104
-    u"PageMediaSizeMediaSizeWidth",  // 105
-    u"PageMediaSizeMediaSizeHeight",  // 106
-    u"PageImageableSize",  // 107
-    u"ImageableSizeWidth",  // 108
-    u"ImageableSizeHeight",  // 109
-    u"ImageableArea",  // 110
-    u"OriginWidth",  // 111
-    u"OriginHeight",  // 112
-    u"ExtentWidth",  // 113
-    u"ExtentHeight",  // 114
-    u"JobInputBin",  // 115
-    u"PageInputBin",  // 116
-    u"AutoSelect",  // 117
-    u"User00000004",  // 118
-    u"User00000004",  // 119
-    u"User0000000257",  // 120
-    u"User0000000258",  // 121
-    u"Upper",  // 122
-    u"User0000000259",  // 123
-    u"User0000000260",  // 124
-    u"User0000000261",  // 125
-    u"User0000000262",  // 126
-    u"FeedType",  // 127
-    u"LongEdgeFeed",  // 128
-    u"PageLongEdgeFeed",  // 129
-    u"PageMediaType",  // 130
-    u"None",  // 131
-    u"PlainTissue",  // 132
-    u"PlainMediumTissue",  // 133
-    u"PlainMedium",  // 134
-    u"PlainMediumHeavy",  // 135
-    u"PlainHeavy",  // 136
-    u"PlainUltraHeavy",  // 137
-    u"LabelMedium",  // 138
-    u"LabelHeavy",  // 139
-    u"Transparency",  // 140
-    u"PlainUltraHeavy2",  // 141
-    u"PlainUltraHeavy3",  // 142
-    u"PlainUltraHeavy4",  // 143
-    u"PhotographicGlossy",  // 144
-    u"PhotographicGlossyMedium",  // 145
-    u"PhotographicGlossyUltraHeavy",  // 146
-    u"PhotographicGlossyHeavy",  // 147
-    u"PhotographicGlossyEnhanced",  // 148
-    u"UserDefined1",  // 149
-    u"UserDefined2",  // 150
-    u"UserDefined3",  // 151
-    u"UserDefined4",  // 152
-    u"UserDefined5",  // 153
-    u"UserDefined6",  // 154
-    u"UserDefined7",  // 155
-    u"UserDefined8",  // 156
-    u"UserDefined9",  // 157
-    u"UserDefined10",  // 158
-    u"DocumentDuplex",  // 159
-    u"JobDuplexAllDocumentsContiguously",  // 160
-    u"OneSided",  // 161
-    u"TwoSidedLongEdge",  // 162
-    u"TwoSidedShortEdge",  // 163
-    u"TwoSidedLongEdgeManual",  // 164
-    u"TwoSidedShortEdgeManual",  // 165
-    u"PageResolution",  // 166
-    u"X0300Y0300L2",  // 167
-    u"X0600Y0600L2",  // 168
-    u"X0600Y1200L2",  // 169
-    u"X0600Y0600L4",  // 170
-    u"X1200Y1200L2",  // 171
-    u"X1200Y2400L2",  // 172
-    u"X1200Y1200L4",  // 173
-    u"X0600Y2400L2",  // 174
-    u"X0600Y0600L16",  // 175
-    u"X0600Y0600L32",  // 176
-    u"X1200Y0600L16",  // 177
-    u"300",  // 178
-    u"600",  // 179
-    u"1200",  // 180
-    u"2400",  // 181
-    u"4800",  // 182
-    u"2",  // 183
-    u"4",  // 184
-    u"8",  // 185
-    u"16",  // 186
-    u"32",  // 187
-    u"ResolutionX",  // 188
-    u"ResolutionY",  // 189
-    u"Level",  // 190
-    u"JobCopiesAllDocuments",  // 191
-    u"JobCollateAllDocuments",  // 192
-    u"Collated",  // 193
-    u"Uncollated",  // 194
-    u"PageOrientation",  // 195
-    u"Portrait",  // 196
-    u"Landscape",  // 197
-    u"PageOutputColor",  // 198
-    u"Color",  // 199
-    u"Grayscale",  // 200
-    u"DeviceBitsPerPixel",  // 201
-    u"DriverBitsPerPixel",  // 202
-    u"PageScaling",  // 203
-    u"CustomSquare",  // 204
-    u"Scale",  // 205
-    u"PageScalingScale",  // 206
+constexpr LPCWSTR kManualDuplex[] = {u"TwoSidedLongEdgeManual", u"TwoSidedShortEdgeManual"};
+constexpr printschema::DriverOwnNames kOwnNames = {
+    u"User0000000DMPAPER_B6",
+    {u"User0000000278", u"User0000000279", u"User0000000280", u"User0000000281", u"User0000000282", u"User0000000283",
+     u"User0000000DMPAPER_NAGAGATA40", u"User0000000DMPAPER_B6_HALF"},
+    u"User00000004",
+    kManualDuplex,
 };
 
 // Filled as a whole at every bind; null entries before the first.
@@ -160,7 +20,7 @@ constexpr DWORD K = kStrataNsKeywords, P = kStrataNsPrivate;
 
 }  // namespace
 
-void BuildStrataSchemaNameTable() { printschema::FillSchemaNameTable(g_table, kStrataSchemaNameCount, kNames); }
+void BuildStrataSchemaNameTable() { printschema::FillDriverSchemaNameTable(g_table, kOwnNames); }
 
 LPCWSTR StrataSchemaName(DWORD index) {
   return index < kStrataSchemaNameCount ? g_table[index].load(std::memory_order_acquire) : nullptr;
@@ -202,8 +62,4 @@ const ResolutionOption kStrataResolutionOptions[kStrataResolutionOptionCount] = 
     {177, 20197, 1200, 600, 16},
 };
 
-const SchemaNameRecord kStrataCollateRows[2] = {{194, K, 20001, 0}, {193, K, 20002, 1}};
-const SchemaNameRecord kStrataOrientationRows[2] = {{196, K, 20104, 1}, {197, K, 20105, 2}};
-const SchemaNameRecord kStrataScalingRows[2] = {{204, K, 20002, 0}, {29, K, 20001, 0}};
-const SchemaNameRecord kStrataOutputColorRows[2] = {{200, K, 20137, 1}, {199, K, 20136, 2}};
 // clang-format on

@@ -67,12 +67,9 @@ void ReadCallerDevmode(ULONG size, const DEVMODEW* in, StrataDevmode* out) {
 
 VocabDoc Vocab(SchemaDoc* sd) { return VocabDoc{sd, StrataSchemaName}; }
 
-constexpr ResolutionNames kResolutionNames = {kStrataResolutionFeature, kStrataResolutionXProperty,
-                                              kStrataResolutionYProperty, kStrataLevelProperty};
-constexpr OutputColorNames kOutputColorNames = {kStrataOutputColorFeature, kStrataOutputColorRows,
-                                                kStrataDeviceBppProperty, kStrataDriverBppProperty};
-constexpr ScalingNames kScalingNames = {kStrataScalingFeature, kStrataScalingRows, kStrataScaleProperty,
-                                        kStrataScaleParameter};
+constexpr ResolutionNames kResolutionNames = ResolutionNamesOf(kStrataSchema);
+constexpr OutputColorNames kOutputColorNames = OutputColorNamesOf(kStrataSchema);
+constexpr ScalingNames kScalingNames = ScalingNamesOf(kStrataSchema);
 
 // The paper of a name no row has, by the size the option gives: the first
 // model paper of that size (either way round, within a millimetre) that
@@ -94,11 +91,11 @@ WORD PaperOfSize(const StrataModelCaps* caps, SHORT width, SHORT length) {
 }  // namespace
 
 MediaSizeNames StrataMediaSizeNames() {
-  return {kStrataMediaSizeFeature, kStrataMediaSizeRows, kStrataMediaSizeRowCount, kStrataMediaWidthProperty,
-          kStrataMediaHeightProperty};
+  return {kStrataSchema.mediaSize, kStrataMediaSizeRows, kStrataMediaSizeRowCount, kStrataSchema.mediaWidth,
+          kStrataSchema.mediaHeight};
 }
 
-HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDocument2* ticket) {
+HRESULT DevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDocument2* ticket) {
   if (!size || !in || !ticket) return E_INVALIDARG;
   p->FindModel();
   StrataDevmode d;
@@ -117,12 +114,12 @@ HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* i
   {
     const SchemaNameRecord* row =
         FindRowByValue(kStrataInputBinRows, kStrataInputBinRowCount, pub.dmDefaultSource.get());
-    hr = TicketWriteRowOption(v, kStrataInputBinFeature, row ? *row : kStrataInputBinRows[0]);
+    hr = TicketWriteRowOption(v, kStrataSchema.inputBin, row ? *row : kStrataInputBinRows[0]);
     if (FAILED(hr)) return hr;
   }
   {
     const SchemaNameRecord* row = FindRowByValue(kStrataMediaTypeRows, kStrataMediaTypeRowCount, d.mediaType.get());
-    hr = TicketWriteRowOption(v, kStrataMediaTypeFeature, row ? *row : kStrataMediaTypeRows[0]);
+    hr = TicketWriteRowOption(v, kStrataSchema.mediaType, row ? *row : kStrataMediaTypeRows[0]);
     if (FAILED(hr)) return hr;
   }
   {
@@ -135,7 +132,7 @@ HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* i
       else if (duplex >= 1 && duplex <= 5)
         row = &kStrataDuplexRows[duplex - 1];
     }
-    hr = TicketWriteRowOption(v, kStrataDuplexFeature, *row);
+    hr = TicketWriteRowOption(v, kStrataSchema.duplex, *row);
     if (FAILED(hr)) return hr;
   }
   hr = TicketWriteResolution(v, kResolutionNames, priv,
@@ -144,13 +141,13 @@ HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* i
   // A monochrome model prints grey whatever the DEVMODE says, and offers nothing else.
   const bool monochrome = p->model && (p->model->flags.get() & kCapMonochrome);
   hr = TicketWriteJobSettings(v,
-                              {kStrataCollateFeature, kStrataCollateRows, kStrataCopiesParameter,
-                               kStrataOrientationFeature, kStrataOrientationRows, kScalingNames, kOutputColorNames},
+                              {kStrataSchema.collate, kStrataSchema.collateRows, kStrataSchema.copies,
+                               kStrataSchema.orientation, kStrataSchema.orientationRows, kScalingNames, kOutputColorNames},
                               {d.collate.get() == 1, pub.dmCopies.get(), pub.dmOrientation.get() == 2,
                                pub.dmScale.get(), pub.dmColor.get() == 1 || monochrome});
   // The whole DEVMODE goes along: the settings no feature names (layout,
   // watermark, overlays) come back with the ticket.
-  if (SUCCEEDED(hr)) hr = TicketWriteSnapshot(v, kStrataSnapshotParameter, reinterpret_cast<const BYTE*>(&d), sizeof d);
+  if (SUCCEEDED(hr)) hr = TicketWriteSnapshot(v, kStrataSchema.snapshot, reinterpret_cast<const BYTE*>(&d), sizeof d);
   return FAILED(hr) ? hr : 1;
 }
 
@@ -162,7 +159,7 @@ namespace {
 void MergeSnapshot(const StrataPtProvider* p, const VocabDoc& v, StrataDevmode* out) {
   StrataDevmode scratch;
   std::memset(&scratch, 0, sizeof scratch);
-  const DWORD bytes = TicketReadSnapshot(v, kStrataSnapshotParameter, reinterpret_cast<BYTE*>(&scratch), sizeof scratch);
+  const DWORD bytes = TicketReadSnapshot(v, kStrataSchema.snapshot, reinterpret_cast<BYTE*>(&scratch), sizeof scratch);
   if (bytes < offsetof(DEVMODEW, dmFields)) return;
   scratch.installedOptions.set(p->deviceOptions);
   scratch.sourceOption.set(p->sourceOptions);
@@ -171,8 +168,8 @@ void MergeSnapshot(const StrataPtProvider* p, const VocabDoc& v, StrataDevmode* 
 
 }  // namespace
 
-HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, const DEVMODEW* in,
-                              ULONG* outSize, DEVMODEW** out) {
+HRESULT TicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, const DEVMODEW* in,
+                        ULONG* outSize, DEVMODEW** out) {
   if (out) *out = nullptr;
   if (!ticket || !inSize || !in || !outSize || !out) return E_INVALIDARG;
   p->FindModel();
@@ -200,20 +197,20 @@ HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULO
     if (paper.haveLength) pub.dmPaperLength.set(paper.length);
   }
   std::u16string local;
-  if (TicketFeatureOption(v, kStrataInputBinFeature, &local)) {
+  if (TicketFeatureOption(v, kStrataSchema.inputBin, &local)) {
     const SchemaNameRecord* row = FindRowByName(StrataSchemaName, kStrataInputBinRows, kStrataInputBinRowCount, local.c_str());
     pub.dmDefaultSource.set(static_cast<SHORT>(row ? row->value : 7));
   }
-  if (TicketFeatureOption(v, kStrataMediaTypeFeature, &local)) {
+  if (TicketFeatureOption(v, kStrataSchema.mediaType, &local)) {
     const SchemaNameRecord* row =
         FindRowByName(StrataSchemaName, kStrataMediaTypeRows, kStrataMediaTypeRowCount, local.c_str());
     d.mediaType.set(static_cast<SHORT>(row ? row->value : 0));
   }
-  if (TicketFeatureOption(v, kStrataDuplexFeature, &local))
+  if (TicketFeatureOption(v, kStrataSchema.duplex, &local))
     if (const SchemaNameRecord* row =
             FindRowByName(StrataSchemaName, kStrataDuplexRows, kStrataDuplexRowCount, local.c_str()))
       pub.dmDuplex.set(static_cast<SHORT>(row->value));
-  if (p->model && TicketFeatureOption(v, kStrataResolutionFeature, &local)) {
+  if (p->model && TicketFeatureOption(v, kStrataSchema.resolution, &local)) {
     const auto& q = p->model->qualityTypes;
     const LONG slots[4] = {q[0].get(), q[1].get(), q[2].get(), q[3].get()};
     const LONG row =
@@ -221,12 +218,12 @@ HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULO
     const SHORT quality = QualityOfResolutionRow(row, slots);
     pub.dmPrintQuality.set(quality);
   }
-  if (TicketFeatureOption(v, kStrataCollateFeature, &local))
-    d.collate.set(local == StrataSchemaName(kStrataCollateRows[1].name) ? 1 : 0);
+  if (TicketFeatureOption(v, kStrataSchema.collate, &local))
+    d.collate.set(local == StrataSchemaName(kStrataSchema.collateRows[1].name) ? 1 : 0);
   LONG number = 0;
   // A 16-bit field keeps the low half, as the field is read elsewhere.
-  if (TicketParameterInteger(v, kStrataCopiesParameter, &number)) pub.dmCopies.set(static_cast<SHORT>(number));
-  if (const int orientation = TicketReadOrientation(v, kStrataOrientationFeature, kStrataOrientationRows[1]))
+  if (TicketParameterInteger(v, kStrataSchema.copies, &number)) pub.dmCopies.set(static_cast<SHORT>(number));
+  if (const int orientation = TicketReadOrientation(v, kStrataSchema.orientation, kStrataSchema.orientationRows[1]))
     pub.dmOrientation.set(static_cast<SHORT>(orientation));
   if (TicketReadScale(v, kScalingNames, &number)) pub.dmScale.set(static_cast<SHORT>(number));
   if (const int colour = TicketReadOutputColor(v, kOutputColorNames)) pub.dmColor.set(static_cast<SHORT>(colour));
