@@ -103,6 +103,7 @@ const ZeStringResource kStrings[] = {
     {2006, u"Watermark", kEnglish},      {3801, u"Driver Settings", kEnglish}, {10305, u"The driver setting could not be saved.", kEnglish},
     {3802, u"Delete this watermark?", kEnglish},
     {3905, u"No more watermarks can be defined.", kEnglish},
+    {3906, u"The watermark definitions could not be saved.", kEnglish},
     {10100, u"Top Left", kEnglish},      {10101, u"Top", kEnglish},
     {10102, u"Top Right", kEnglish},     {10103, u"Centre", kEnglish},
     {10104, u"Bottom Left", kEnglish},   {10105, u"Bottom", kEnglish},

@@ -295,7 +295,8 @@ INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM l
           Changed(dialog);
           return TRUE;
         case IDOK:
-          if (g_open.r->list) SaveWatermarkList(g_open.r->table, g_open.r->list);
+          if (g_open.r->list && !SaveWatermarkList(g_open.r->table, g_open.r->list) && g_open.r->notSaved)
+            ShowDialogWarning(dialog, g_open.r->strings, g_open.r->notSaved);
           EndDialog(dialog, IDOK);
           return TRUE;
         case IDCANCEL: Cancel(dialog); return TRUE;

@@ -44,6 +44,9 @@ struct WatermarkDialogRequest {
   // The question (caption 3801, yes or no) a host's WM_USER asks before it
   // leaves the dialog with an edited definition not stored; 0: none.
   UINT leaveQuestion = 0;
+  // The warning (caption 3801) when OK cannot write the definitions back:
+  // they would be gone from the next sheet. 0: none.
+  UINT notSaved = 0;
 };
 
 constexpr int kWatermarkList = 911, kWatermarkNew = 913, kWatermarkDelete = 914, kWatermarkEdit = 915,

@@ -19,12 +19,6 @@ void Put(StrataPdev* p, const std::string& s) {
   StrataWriteSpool(p, s.data(), static_cast<DWORD>(s.size()), &written);
 }
 
-std::string Number(const char* format, int v) {
-  char text[128];
-  FormatText(text, sizeof text, format, v);
-  return text;
-}
-
 // A delivered job string as it may stand between quotes: control bytes and
 // quotation marks blanked, cut to the cap on a character boundary.
 std::string Text(const StrataPdev* p, StrataText which) {
@@ -115,7 +109,8 @@ BOOL WriteStrataJobSettings(StrataPdev* p, const StrataPageMedia& m, BOOL firstP
     // Tenths of a millimetre to tenths of an inch (hundredths rounded first) or to whole millimetres.
     LONG a = pub.dmPaperWidth.get(), b = pub.dmPaperLength.get();
     if (p->rotate180) std::swap(a, b);
-    const bool portrait = pub.dmOrientation.get() == 1;
+    // A poster's turned sheets hold the page in the other orientation.
+    const bool portrait = (pub.dmOrientation.get() == 1) != StrataPosterSheetsTurned(p);
     const LONG x = portrait ? a : b, y = portrait ? b : a;
     s.customInches = p->customUnitsInch != 0;
     s.inchLeadingZero = true;

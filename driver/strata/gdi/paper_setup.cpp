@@ -92,6 +92,9 @@ BOOL SetupStrataPaper(StrataPdev* p) {
   pub.dmPaperSize.set(static_cast<int16_t>(a));
 
   p->bandsAcross = (pub.dmFields.get() & DM_ORIENTATION) && pub.dmOrientation.get() == 2 ? 1 : 0;
+  // A poster's turned sheets each print their part of the page as a page
+  // of the other orientation.
+  if (StrataPosterSheetsTurned(p)) p->bandsAcross ^= 1;
   const DWORD feed = record.paperValue.get();
   const WORD attributes = record.attributes.get();
   p->rotate180 = 0;
@@ -314,18 +317,23 @@ void FillStrataGdiInfo(StrataPdev* p, ULONG size, ULONG* info) {
   }
   // A poster page is its sheets side by side: the application draws the
   // whole poster, at the device's resolution times the enlargement, and
-  // each sheet prints its part of it.
+  // each sheet prints its part of it. Turned sheets make a page of the
+  // document's shape from sheets of the other one: the enlargement is then
+  // the poster's over the page a sheet would hold upright.
   LONG posterColumns = 1, posterRows = 1;
   StrataPosterTiles(p, &posterColumns, &posterRows);
   if (posterColumns * posterRows > 1) {
-    const LONG k = std::min(posterColumns, posterRows);
+    const double w = std::max<ULONG>(1, a.ulHorzRes), h = std::max<ULONG>(1, a.ulVertRes);
+    const bool turned = StrataPosterSheetsTurned(p);
+    const double k = turned ? std::min(posterColumns * w / h, posterRows * h / w)
+                            : static_cast<double>(std::min(posterColumns, posterRows));
     a.ulHorzRes *= static_cast<ULONG>(posterColumns);
     a.ulVertRes *= static_cast<ULONG>(posterRows);
-    a.ulHorzSize *= static_cast<ULONG>(k);
-    a.ulVertSize *= static_cast<ULONG>(k);
+    a.ulHorzSize *= static_cast<ULONG>(posterColumns);
+    a.ulVertSize *= static_cast<ULONG>(posterRows);
     a.szlPhysSize.cx *= posterColumns;
     a.szlPhysSize.cy *= posterRows;
-    a.ulLogPixelsX = a.ulLogPixelsY = a.ulLogPixelsX * static_cast<ULONG>(k);
+    a.ulLogPixelsX = a.ulLogPixelsY = static_cast<ULONG>(a.ulLogPixelsX * k);
   }
   a.ulPrimaryOrder = 0;
   a.ulHTPatternSize = 5;

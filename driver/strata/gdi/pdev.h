@@ -19,7 +19,7 @@ constexpr DWORD kPdevTag = 0x4444455A;  // "ZEDD"
 // Private DEVMODE fields the device reads, by their byte offset.
 namespace dmo {
 constexpr WORD layoutMode = 220, pagesPerSide = 224, nupColumns = 228, nupRows = 232, nupOrder = 236;
-constexpr WORD posterCount = 288, posterColumns = 292, posterRows = 296;
+constexpr WORD posterCount = 288, posterColumns = 292, posterRows = 296, posterFlags = 300;
 constexpr WORD borderStyle = 240, bookletFlags = 256, outputPaper = 268, fitFlags = 272;
 constexpr WORD outputWidth = 276, outputLength = 278, scalePercent = 280, keepJournal = 284;
 constexpr WORD journalWord = 400, optionWord = 404, monoBrightness = 422, rotationFlags = 424;
@@ -204,5 +204,9 @@ BOOL UsesBandingModel(const StrataPdev* pdev);
 // The sheets a poster page is printed on, across and down the page
 // (1 x 1 for other layouts).
 void StrataPosterTiles(const StrataPdev* pdev, LONG* columns, LONG* rows);
+// A poster whose sheets lie turned on the page: each sheet carries a part of
+// the page in the other orientation (the two-sheet poster, and a custom one
+// whose sheet direction differs from the page's).
+bool StrataPosterSheetsTurned(const StrataPdev* pdev);
 // The DEVMODE's DM_DUPLEX with dmDuplex other than simplex.
 bool IsDuplexJob(const StrataPdev* pdev);

@@ -172,10 +172,27 @@ void StrataPosterTiles(const StrataPdev* p, LONG* columns, LONG* rows) {
       *rows = std::clamp<LONG>(DmGet32(dm, dmo::posterRows), 1, 4);
       break;
     default:
-      // Two sheets along the page's long side.
+      // Two sheets along the page's long side, each turned: the page
+      // enlarged to twice its area keeps its shape.
       if (dm.pub.dmOrientation.get() == 2) *columns = 2;
       else *rows = 2;
       break;
+  }
+}
+
+bool StrataPosterSheetsTurned(const StrataPdev* p) {
+  const StrataDevmode& dm = p->devmode;
+  if (DmGet32(dm, dmo::layoutMode) != 2) return false;
+  switch (DmGet32(dm, dmo::posterCount)) {
+    case 4:
+    case 9: return false;
+    case -1: {
+      // The sheet direction the settings chose (portrait sheets with the
+      // flag), against the page's.
+      const bool portraitSheets = DmGet32(dm, dmo::posterFlags) & 0x2;
+      return portraitSheets == (dm.pub.dmOrientation.get() == 2);
+    }
+    default: return true;
   }
 }
 

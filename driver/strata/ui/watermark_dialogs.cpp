@@ -180,7 +180,7 @@ const ContextHelpId kListHelp[] = {{910, 5180}, {1010, 5180}, {911, 5180}, {912,
                                    {0, 0}};
 const WatermarkStoreTable* g_listTable = nullptr;  // the open list dialog's store
 HandleList* g_listOpen = nullptr;                  // and its list
-constexpr UINT kStrKeepChanges = 4313;
+constexpr UINT kStrKeepChanges = 4313, kStrWatermarksNotSaved = 3906;
 
 void ApplyToDevmode(void* c, const WatermarkListEntry& e, bool) { StrataApplyWatermarkEntry(*StateOf(c)->working, e); }
 void PageChanged(HWND dialog, void*) {
@@ -226,6 +226,7 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
   r.helpTopic = 5170;
   r.help = kListHelp;
   r.leaveQuestion = kStrKeepChanges;
+  r.notSaved = kStrWatermarksNotSaved;
   g_listTable = &r.table;
   g_listOpen = &list;
   const bool ok = ResDialogBox(s->modules.dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;

@@ -210,12 +210,13 @@ Layout Grid(const Frame& frame, int pageWidth, int pageHeight, const std::vector
   };
 }
 
-// Sheet `tile` of a poster page of `tiles` sheets: the frame shows its part
-// of the page, the sheets across the page first.
-Layout PosterSheet(const Frame& frame, int pageWidth, int pageHeight, int page, int tile, int tiles, bool* fits) {
+// Sheet `tile` of a poster page of `columns` x `rows` sheets: the frame
+// shows its part of the page, the sheets across the page first.
+Layout PosterSheet(const Frame& frame, int pageWidth, int pageHeight, int page, int tile, int columns, int rows,
+                   bool* fits) {
   const int nx = static_cast<int>(std::lround(static_cast<double>(pageWidth) / frame.Width()));
   const int ny = static_cast<int>(std::lround(static_cast<double>(pageHeight) / frame.Height()));
-  *fits = nx >= 1 && ny >= 1 && nx * ny == tiles && std::abs(nx * frame.Width() - pageWidth) <= pageWidth / 50 &&
+  *fits = nx == columns && ny == rows && std::abs(nx * frame.Width() - pageWidth) <= pageWidth / 50 &&
           std::abs(ny * frame.Height() - pageHeight) <= pageHeight / 50;
   const int ox = nx ? tile % nx * frame.Width() : 0, oy = nx ? tile / nx * frame.Height() : 0;
   return [=](int x, int y, int* p, int* px, int* py) {
@@ -341,6 +342,10 @@ struct Case {
   int quality;           // dmPrintQuality
   bool ui = false;       // through the application's DC with the sheet's DEVMODE
   enum Kind { kGrid, kBooklet, kPoster } kind = kGrid;
+  // A poster: its sheets across and down the page, and whether each lies
+  // turned on it (a page of the other orientation on every sheet).
+  int posterColumns = 0, posterRows = 0;
+  bool turnedSheets = false;
 };
 
 // This model prints 300 dpi in its fine mode (every pixel doubled both
@@ -443,9 +448,19 @@ class LayoutTable : public ::testing::Test {
     // page on each of its sheets.
     std::vector<std::vector<int>> sides;
     std::vector<int> tileOf;
-    int cells = c.kind == Case::kBooklet ? 2 : 1, tiles = 1;
+    int cells = c.kind == Case::kBooklet ? 2 : 1;
+    const int tiles = c.kind == Case::kPoster ? c.posterColumns * c.posterRows : 1;
     if (const char* nup = std::strstr(c.settings, "--nup ")) cells = std::atoi(nup + 6);
-    if (const char* poster = std::strstr(c.settings, "--poster ")) tiles = std::atoi(poster + 9);
+    // A poster's sheet lies across the page (the sheet's reading frame a
+    // quarter turn from the portrait sheet) when it is turned on a portrait
+    // page or upright on a landscape one.
+    const bool sheetsAcross = c.turnedSheets != (std::strstr(c.settings, "--landscape") != nullptr);
+    if (c.kind == Case::kPoster) {
+      // The page the application draws on is the sheets side by side.
+      const double across = sheetsAcross ? sheetHeight : sheetWidth, down = sheetsAcross ? sheetWidth : sheetHeight;
+      EXPECT_NEAR(width / (c.posterColumns * across), 1, 0.02);
+      EXPECT_NEAR(height / (c.posterRows * down), 1, 0.02);
+    }
     for (int at = 0; at < c.pages; at += cells)
       for (int t = 0; t < tiles; ++t) {
         sides.emplace_back();
@@ -460,15 +475,18 @@ class LayoutTable : public ::testing::Test {
       ASSERT_TRUE(DecodeSheet(parsed.pages[s], res, sheetWidth, sheetHeight, &sheet, &error)) << error;
       auto layoutOf = [&](int turn, bool* fits) {
         const Frame frame{turn, sheetWidth, sheetHeight};
-        return c.kind == Case::kPoster ? PosterSheet(frame, width, height, sides[s][0], tileOf[s], tiles, fits)
-                                       : Grid(frame, width, height, sides[s], fits);
+        return c.kind == Case::kPoster
+                   ? PosterSheet(frame, width, height, sides[s][0], tileOf[s], c.posterColumns, c.posterRows, fits)
+                   : Grid(frame, width, height, sides[s], fits);
       };
       // The reading frame is the one of the four turns that fits the grid
-      // and matches the sheet best.
+      // and matches the sheet best; a poster's sheets lie across or not as
+      // the case says.
       double best = 1e9;
       std::array<double, 3> bestDiff{};
       int bestTurn = -1;
       for (int turn = 0; turn < 4; ++turn) {
+        if (c.kind == Case::kPoster && (turn % 2 == 1) != sheetsAcross) continue;
         bool fits = false;
         const Layout layout = layoutOf(turn, &fits);
         if (!fits) continue;
@@ -511,8 +529,19 @@ TEST_F(LayoutTable, BandedGrids) {
       {"2-up short-edge duplex", "--model banding --colour --nup 2 --duplex 3", 4, 300},
       {"booklet", "--model banding --colour --booklet", 4, 300, false, Case::kBooklet},
       {"booklet landscape", "--model banding --colour --booklet --landscape", 4, 300, false, Case::kBooklet},
-      {"poster of 4", "--model banding --colour --poster 4", 2, 300, false, Case::kPoster},
-      {"poster of 2 landscape", "--model banding --colour --poster 2 --landscape", 1, 300, false, Case::kPoster},
+      {"poster of 4", "--model banding --colour --poster 4", 2, 300, false, Case::kPoster, 2, 2},
+      {"poster of 9", "--model banding --colour --poster 9", 1, 300, false, Case::kPoster, 3, 3},
+      {"poster of 2", "--model banding --colour --poster 2", 2, 300, false, Case::kPoster, 1, 2, true},
+      {"poster of 4 landscape", "--model banding --colour --poster 4 --landscape", 1, 300, false, Case::kPoster, 2, 2},
+      {"poster of 2 landscape", "--model banding --colour --poster 2 --landscape", 1, 300, false, Case::kPoster, 2, 1,
+       true},
+      // Custom posters: three landscape sheets across a portrait page, and
+      // two by two sheets whose direction the settings choose.
+      {"custom poster of 3 x 1 landscape sheets",
+       "--model banding --colour --poster 2 --dm 312:4=3 --dm 292:4=3 --dm 296:4=1 --dm 300:4=0", 1, 300, false,
+       Case::kPoster, 3, 1, true},
+      {"custom poster of 2 x 2 automatic", "--model banding --colour --poster 2 --dm 312:4=3 --dm 292:4=2 --dm 296:4=2 --dm 300:4=1",
+       1, 300, false, Case::kPoster, 2, 2},
   });
 }
 
@@ -527,7 +556,8 @@ TEST_F(LayoutTable, DeviceGrids) {
       {"8-up landscape", "--model device --colour --nup 8 --landscape", 8, 300},
       {"4-up duplex", "--model device --colour --nup 4 --duplex 2", 8, 300},
       {"booklet", "--model device --colour --booklet", 4, 300, false, Case::kBooklet},
-      {"poster of 4", "--model device --colour --poster 4", 1, 300, false, Case::kPoster},
+      {"poster of 4", "--model device --colour --poster 4", 1, 300, false, Case::kPoster, 2, 2},
+      {"poster of 2", "--model device --colour --poster 2", 1, 300, false, Case::kPoster, 1, 2, true},
   });
 }
 
@@ -547,8 +577,12 @@ TEST_F(LayoutTable, QualitiesAndTheApplicationRoad) {
       {"6-up landscape through the DC", "--model banding --colour --nup 6 --landscape", 6, 300, true},
       {"2-up duplex through the DC", "--model device --colour --nup 2 --duplex 2", 4, 300, true},
       {"booklet through the DC", "--model banding --colour --booklet", 4, 300, true, Case::kBooklet},
-      {"poster of 2 two-bit", "--model banding --colour --poster 2", 1, -4, false, Case::kPoster},
-      {"poster of 2 through the DC", "--model banding --colour --poster 2", 1, 300, true, Case::kPoster},
+      {"poster of 2 two-bit", "--model banding --colour --poster 2", 1, -4, false, Case::kPoster, 1, 2, true},
+      {"poster of 2 landscape 600", "--model banding --colour --poster 2 --landscape", 1, -2, false, Case::kPoster, 2, 1,
+       true},
+      {"poster of 2 through the DC", "--model banding --colour --poster 2", 1, 300, true, Case::kPoster, 1, 2, true},
+      {"poster of 2 landscape through the DC", "--model banding --colour --poster 2 --landscape", 1, 300, true,
+       Case::kPoster, 2, 1, true},
   });
 }
 

@@ -64,10 +64,17 @@ cases = [
     ("6-up", {244: 3}, {224: 6, 228: 2, 232: 3}, None),
     ("booklet", {220: 1}, {220: 1, 94: 3, 232: 2}, None),
     ("poster", {220: 2}, {220: 2, 272: 1, 228: 1, 232: 1}, None),
+    # The poster page is its sheets side by side, its logical inch the page's
+    # enlarged: two turned Letter sheets, 2 x 2 and 3 x 3 upright ones.
+    ("poster of 2", {220: 2, 312: 0}, {288: 2}, "horzsize=269 vertsize=410 horzres=6360 vertres=9720 bits=24 colors=8 logpixels=785,785"),
+    ("poster of 2 landscape", {220: 2, 312: 0, 76: 2}, {288: 2},
+     "horzsize=410 vertsize=269 horzres=9720 vertres=6360 bits=24 colors=8 logpixels=785,785"),
+    ("poster of 4", {220: 2, 312: 1}, {288: 4}, "horzres=9720 vertres=12720 bits=24 colors=8 logpixels=1200,1200"),
+    ("poster of 9", {220: 2, 312: 2}, {288: 9}, "horzres=14580 vertres=19080 bits=24 colors=8 logpixels=1800,1800"),
     ("gutter", {890: 0x11, 896: 100}, {890: 0x11, 896: 100}, None),
     ("duplex", {94: 2, 72: None}, {94: 2}, None),
 ]
-widths = {220: 4, 224: 4, 228: 4, 232: 4, 244: 4, 272: 4}
+widths = {220: 4, 224: 4, 228: 4, 232: 4, 244: 4, 272: 4, 288: 4, 312: 4}
 for name, edits, expect, line in cases:
     dm = bytearray(base)
     for at, v in edits.items():

@@ -237,8 +237,11 @@ TEST_F(StrataJobTest, BandedPagesDecodeBitExactInEveryMode) {
         }
       }
       EXPECT_EQ(outside, 0u) << "plane " << plane;
-      for (size_t f = 0; f < page.size(); ++f)
-        if (inks(page[f].rgb)) EXPECT_GT(inside[f], 0u) << "plane " << plane << " fill " << f;
+      for (size_t f = 0; f < page.size(); ++f) {
+        if (inks(page[f].rgb)) {
+          EXPECT_GT(inside[f], 0u) << "plane " << plane << " fill " << f;
+        }
+      }
     }
   }
 }

@@ -210,7 +210,9 @@ TEST_F(StrataStreamTest, RawPageRecordsAndItsEnd) {
       if (c.ink && block) p_->planes[3].buffer[10] = 0x80;
       p_->planes[3].fill = lines * 600;
       p_->blockFill = lines;
-      if (!block) ASSERT_TRUE(WriteStrataBand(p_, 3u << 24, &p_->planes[3], nullptr, 0));
+      if (!block) {
+        ASSERT_TRUE(WriteStrataBand(p_, 3u << 24, &p_->planes[3], nullptr, 0));
+      }
     }
     ASSERT_TRUE(EndStrataPage(p_));
     const std::string all = Flushed();

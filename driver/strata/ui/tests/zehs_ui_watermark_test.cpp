@@ -398,4 +398,18 @@ TEST_F(StrataWatermarkTest, AFullListRefusesAndCancelBringsADeletionBack) {
             IDCANCEL);
 }
 
+// OK writes the definitions back; where the machine's settings file cannot
+// be written the user hears that they will be gone from the next sheet.
+TEST_F(StrataWatermarkTest, OkTellsTheUserWhenTheDefinitionsCannotBeSaved) {
+  ASSERT_EQ(Run([](HWND d) { ze::ui::PressButton(d, IDOK); }), IDOK);
+  EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+  std::filesystem::remove(ini_);
+  std::filesystem::create_directories(ini_);  // a folder where the file belongs
+  ASSERT_EQ(Run([](HWND d) { ze::ui::PressButton(d, IDOK); }), IDOK);
+  const std::vector<ze::ui::MessageBoxShown> shown = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, u"The watermark definitions could not be saved.");
+  EXPECT_EQ(shown[0].caption, u"Driver Settings");
+}
+
 }  // namespace
