@@ -391,8 +391,9 @@ TEST(SystemFonts, RasterisingDcDrawsByFaceName) {
   EXPECT_GE(kanji.top, 140);
   EXPECT_LE(kanji.bottom, 140 + 26);
 
-  if (const std::string path = PreviewPath("raster.png"); !path.empty())
+  if (const std::string path = PreviewPath("raster.png"); !path.empty()) {
     EXPECT_TRUE(ze::ui::WriteBitmapPng(bitmap, path));
+  }
   SelectObject(dc, oldFont);
   SelectObject(dc, oldBitmap);
   for (HFONT f : {big, label, japanese}) DeleteObject(reinterpret_cast<HGDIOBJ>(f));

@@ -415,7 +415,7 @@ TEST(CodePages, WholeTextsFollowTheSystemLocaleAndCutOnCharacters) {
     EXPECT_EQ(ze::Utf16ToCodePage(CP_ACP, std::u16string_view(c.text), c.max), c.bytes) << c.locale << " " << c.max;
     if (c.max == SIZE_MAX) {
       EXPECT_EQ(ze::Utf16ToCodePage(CP_ACP, c.text), c.bytes) << c.locale;
-      if (c.locale != 1049) EXPECT_EQ(ze::CodePageToUtf16(CP_ACP, c.bytes), c.text) << c.locale;
+      if (c.locale != 1049) { EXPECT_EQ(ze::CodePageToUtf16(CP_ACP, c.bytes), c.text) << c.locale; }
     }
   }
   ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(0));

@@ -25,7 +25,7 @@ TEST(SystemUser, NameOfTheProcessUserWithItsSizeRules) {
   ASSERT_TRUE(GetUserNameW(name.data(), &exact));
   EXPECT_EQ(exact, size);
   EXPECT_EQ(name[size - 1], u'\0');
-  if (const passwd* pw = getpwuid(geteuid())) EXPECT_EQ(ze::Utf16ToUtf8(name.c_str()), pw->pw_name);
+  if (const passwd* pw = getpwuid(geteuid())) { EXPECT_EQ(ze::Utf16ToUtf8(name.c_str()), pw->pw_name); }
   EXPECT_FALSE(GetUserNameW(name.data(), nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }

@@ -13,7 +13,7 @@ INT_PTR CALLBACK Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 std::u16string Cell(HWND d, int row, int column) {
   WCHAR text[8] = {};
-  LVITEMW item{LVIF_TEXT, 0, column, 0, 0, text, 8};
+  LVITEMW item{LVIF_TEXT, 0, column, 0, 0, text, 8, 0, 0};
   SendDlgItemMessageW(d, 10, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
   return text;
 }
@@ -46,11 +46,11 @@ TEST(UiListView, ReportRowsUnderTheirColumns) {
   EXPECT_FALSE(SendDlgItemMessageW(d, 10, LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&probe)));
   // Rows: inserted at their place (clamped to the count), texts per column.
   std::u16string a = u"a", b = u"b", v = u"vvvvvvvvvvvv";
-  LVITEMW first{LVIF_TEXT, 5, 0, 0, 0, a.data(), 0};
+  LVITEMW first{LVIF_TEXT, 5, 0, 0, 0, a.data(), 0, 0, 0};
   EXPECT_EQ(SendDlgItemMessageW(d, 10, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&first)), 0);
-  LVITEMW before{LVIF_TEXT, 0, 0, 0, 0, b.data(), 0};
+  LVITEMW before{LVIF_TEXT, 0, 0, 0, 0, b.data(), 0, 0, 0};
   EXPECT_EQ(SendDlgItemMessageW(d, 10, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&before)), 0);
-  LVITEMW sub{LVIF_TEXT, 0, 1, 0, 0, v.data(), 0};
+  LVITEMW sub{LVIF_TEXT, 0, 1, 0, 0, v.data(), 0, 0, 0};
   EXPECT_TRUE(SendDlgItemMessageW(d, 10, LVM_SETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&sub)));
   EXPECT_FALSE(SendDlgItemMessageW(d, 10, LVM_SETITEMTEXTW, 2, reinterpret_cast<LPARAM>(&sub)));  // no such row
   sub.iSubItem = 2;

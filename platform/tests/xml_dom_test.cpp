@@ -460,13 +460,13 @@ TEST(XmlDom, ElementAndAttributeQuestionsAnswerAsTheDomCalls) {
   for (const auto& a : attributes) {
     std::u16string got = u"untouched";
     EXPECT_EQ(ZeDomAttributeText(a.node, a.name, &got), a.text ? S_OK : S_FALSE) << a.name;
-    if (a.text) EXPECT_EQ(got, a.text);
+    if (a.text) { EXPECT_EQ(got, a.text); }
     ComPtr<IXMLDOMElement> e;
     if (a.node->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(e.ReleaseAndGetAddressOf())) == S_OK) {
       ZeVariant v;
       const std::u16string wide(a.name, a.name + std::strlen(a.name));
       EXPECT_EQ(e->getAttribute(B(wide), &v), a.text ? S_OK : S_FALSE);
-      if (a.text) EXPECT_EQ(Str(v.bstrVal), Str(B(a.text)));
+      if (a.text) { EXPECT_EQ(Str(v.bstrVal), Str(B(a.text))); }
     }
   }
 }

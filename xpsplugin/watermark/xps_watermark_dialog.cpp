@@ -44,7 +44,7 @@ LPARAM Pack(LONG lo, LONG hi) {
 }
 
 const PaperRow* PaperRowAt(const XpsModelCaps* caps, LONG position) {
-  if (!caps || position < 0 || position >= caps->papers.count.get() || position >= kMaxPapers) return nullptr;
+  if (!caps || position < 0 || position >= caps->papers.count.get() || position >= LONG(kMaxPapers)) return nullptr;
   const DWORD row = caps->papers.rows[position].get();
   return row < static_cast<DWORD>(kMaxPapers) ? &XpsPaperRows()[row] : nullptr;
 }

@@ -253,7 +253,8 @@ void Paint(HWND w, HDC dc, WatermarkPreviewData& d, const WatermarkPictures& pic
     }
     SetTextColor(memory, palette ? PALETTEINDEX(entries / 2) : d.colour & 0xFFFFFF);
     WCHAR glyphs[64] = {};
-    GCP_RESULTSW r{sizeof r};
+    GCP_RESULTSW r{};
+    r.lStructSize = sizeof r;
     r.lpGlyphs = glyphs;
     r.nGlyphs = 64;
     GetCharacterPlacementW(memory, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), 0, &r, 0);

@@ -337,7 +337,7 @@ TEST_F(DevmodeMergeTest, ARecordIsReadOnlyWhenItsHeaderFitsItsBuffer) {
     }
     SetLastError(0);
     EXPECT_EQ(CheckedDevmodeSize(h, c.buffer), c.want);
-    if (!c.want) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    if (!c.want) { EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)); }
     auto dst = Default(kMonoModel);
     const SHORT before = dst->pub.dmCopies.get();
     EXPECT_EQ(MergeDevmodeBuffer(dst.get(), h, c.buffer) != FALSE, c.want != 0);

@@ -23,6 +23,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -288,7 +289,7 @@ std::vector<BYTE> Directory(const std::vector<FontSpec>& fonts, const std::vecto
     d.u32(f.verticalFace < 0 ? kNone : static_cast<DWORD>(f.verticalFace));
     d.u32(f.typeface);
     char symbol[4] = {};
-    std::strncpy(symbol, f.symbolSet, 4);
+    std::memcpy(symbol, f.symbolSet, std::min<size_t>(std::strlen(f.symbolSet), sizeof symbol));
     for (char c : symbol) d.u8(static_cast<BYTE>(c));
     d.u32(0);
   }

@@ -95,11 +95,6 @@ IniText ReadIni(const std::u16string& path) {
   return out;
 }
 
-std::u16string FileName(const std::u16string& path) {
-  const size_t slash = path.find_last_of(u"\\/");
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
 std::u16string Number(int n) { return ze::Utf8ToUtf16(std::to_string(n)); }
 
 // A field of a paper row: a number (decimal, or hexadecimal after 0x, with

@@ -319,7 +319,7 @@ const StrataModelDefaults* StrataFindModelDefaults(LPCWSTR model) {
 }
 
 BOOL StrataWriteModelDefault(LPCWSTR model, WORD offset, LONG value, int width) {
-  if (!model || !*model || offset + width > sizeof(StrataModelDefaults)) return FALSE;
+  if (!model || !*model || width < 0 || size_t(offset) + size_t(width) > sizeof(StrataModelDefaults)) return FALSE;
   ModuleLockHold hold;
   StrataModelRecord* record = FindRecord(model);
   if (!record || record->loaded.get() != 1) return FALSE;

@@ -146,7 +146,7 @@ struct Attributes {
       EXPECT_TRUE(a.allow ? AddAccessAllowedAce(list, ACL_REVISION, a.mask, sid)
                           : AddAccessDeniedAce(list, ACL_REVISION, a.mask, sid));
     }
-    if (dacl != kNone) EXPECT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, dacl == kList ? list : nullptr, FALSE));
+    if (dacl != kNone) { EXPECT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, dacl == kList ? list : nullptr, FALSE)); }
     sa = {sizeof sa, &sd, FALSE};
   }
   SECURITY_DESCRIPTOR sd{};
@@ -202,7 +202,7 @@ TEST(IpcAccess, AccessListsBecomeModeBitsAndAGroup) {
                    : CreateMutexA(&a.sa, FALSE, name.c_str());
     ASSERT_NE(h, nullptr) << GetLastError();
     EXPECT_EQ(ModeOf(path), c.mode);
-    if (c.grouped) EXPECT_EQ(GroupOf(path), mine);
+    if (c.grouped) { EXPECT_EQ(GroupOf(path), mine); }
     // Its owner opens it again, whatever the list gave the others.
     HANDLE again = c.kind == ObjectKind::kMapping ? OpenFileMappingA(FILE_MAP_WRITE, FALSE, name.c_str())
                                                   : OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());

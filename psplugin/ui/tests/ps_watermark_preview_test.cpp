@@ -132,7 +132,7 @@ class PsPreviewPictures : public ::testing::Test {
   // read by Pillow.
   void ExpectGolden(HBITMAP picture, const std::string& name) {
     const std::string golden = ze::testing::SourcePath("psplugin/ui/tests/goldens/" + name + ".png");
-    if (std::getenv("ZE_UPDATE_GOLDENS")) ASSERT_TRUE(WriteBitmapPng(picture, golden));
+    if (std::getenv("ZE_UPDATE_GOLDENS")) { ASSERT_TRUE(WriteBitmapPng(picture, golden)); }
     const std::string mine = "/tmp/ze-psgolden-" + std::to_string(getpid()) + "-" + name + ".png";
     ASSERT_TRUE(WriteBitmapPng(picture, mine));
     const ze::testing::DecodedPng ours = ze::testing::DecodeWithPillow(mine), want = ze::testing::DecodeWithPillow(golden);

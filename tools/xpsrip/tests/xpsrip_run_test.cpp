@@ -127,7 +127,7 @@ TEST_F(XpsripRun, TheJobIsTheSameOnEveryThreadCount) {
     std::filesystem::create_directories(dir_ + "/capped");
     std::filesystem::copy("samples/printer-" + filter, capped, std::filesystem::copy_options::recursive);
     std::ofstream(capped + "/data.ini", std::ios::app) << "\nRenderThreads=DWORD:1\n";
-    for (const std::string ticket : {std::string(), "--ticket '" + grey + "'"}) {
+    for (const std::string& ticket : {std::string(), "--ticket '" + grey + "'"}) {
       SCOPED_TRACE(filter + (ticket.empty() ? "" : ", grey"));
       const std::string options = "--filter " + filter + " " + ticket;
       const std::string one = dir_ + "/one." + filter;

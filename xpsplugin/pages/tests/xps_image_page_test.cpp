@@ -22,7 +22,7 @@ class XpsImagePageTest : public XpsPagesTest {
     Play([&](ze::ui::OpenSheet& s, XpsSheetState* state) {
       HWND page = s.PageWith(kSample);
       for (size_t i = 0; i < s.pages.size(); ++i)
-        if (s.pages[i].window == page) EXPECT_TRUE(ze::ui::ActivatePage(s, i));
+        if (s.pages[i].window == page) { EXPECT_TRUE(ze::ui::ActivatePage(s, i)); }
       EXPECT_NE(page, nullptr);
       if (page) act(page, state);
       return accept;

@@ -92,8 +92,8 @@ TEST_F(XpsPageGoldenTest, LayoutPreviewFollowsTheSetupPage) {
     Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
       HWND page = s.PageWith(kLayout);
       if (!page) return false;
-      if (c.layout) EXPECT_TRUE(Choose(page, kLayout, c.layout));
-      if (c.landscape) EXPECT_TRUE(ze::ui::PressButton(page, 232));
+      if (c.layout) { EXPECT_TRUE(Choose(page, kLayout, c.layout)); }
+      if (c.landscape) { EXPECT_TRUE(ze::ui::PressButton(page, 232)); }
       Expect(page, kPreview, c.name);
       return false;
     });

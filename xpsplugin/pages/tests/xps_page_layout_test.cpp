@@ -36,7 +36,7 @@ class XpsPageLayoutTest : public XpsPagesTest {
   void RunLayout(int entry, const std::function<void(HWND)>& user, HWND* setupPage = nullptr) {
     Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
       HWND page = PageOf(s, kLayout);
-      if (entry >= 0) EXPECT_TRUE(Choose(page, kLayout, entry)) << entry;
+      if (entry >= 0) { EXPECT_TRUE(Choose(page, kLayout, entry)) << entry; }
       ze::ui::QueueDialogAnswerFor(700, [&](const ze::ui::ModalDialog& d) { user(d.window); });
       EXPECT_TRUE(ze::ui::PressButton(page, kLayoutButton));
       if (setupPage) *setupPage = page, observedLayout_ = static_cast<int>(Data(page, kLayout));

@@ -468,7 +468,7 @@ TEST_F(XpsPagesTest, TheSupportLinkUnderEachPage) {
         EXPECT_NE(link, nullptr);
         EXPECT_EQ(Visible(page, 70), named);
         EXPECT_EQ(Enabled(page, 70), named);
-        if (named) EXPECT_EQ(ze::ui::ShownText(page, 70), u"Support");
+        if (named) { EXPECT_EQ(ze::ui::ShownText(page, 70), u"Support"); }
         // The address is there in both cases: the cursor follows it.
         for (int over : {60, 70})
           EXPECT_EQ(SendMessageW(page, WM_SETCURSOR, reinterpret_cast<WPARAM>(GetDlgItem(page, over)), 0), TRUE);
@@ -477,7 +477,7 @@ TEST_F(XpsPagesTest, TheSupportLinkUnderEachPage) {
         SendMessageW(page, WM_COMMAND, 70, reinterpret_cast<LPARAM>(link));
         const auto calls = ze::system::TakeShellCalls();
         EXPECT_EQ(calls.size(), named ? 1u : 0u);
-        if (named && !calls.empty()) EXPECT_EQ(calls[0].file, u"http://support.example/xc9600");
+        if (named && !calls.empty()) { EXPECT_EQ(calls[0].file, u"http://support.example/xc9600"); }
       }
       return false;
     });

@@ -121,7 +121,7 @@ TEST_F(XpsJobTicketTest, AddsBothValuesAndTheFiltersGetTheModulesBytes) {
   EXPECT_NE(decoded.find("@NUP=4\""), std::string::npos) << decoded;
   const std::string dcs = ShellOn(Param(xml, "JobDCSInfo"), "base64 -d");
   EXPECT_EQ(dcs, "DCS1 JOB=" + std::to_string(job) + " C=128 M=130 Y=126 K=124");
-  if (HaveXmllint()) EXPECT_EQ(ShellOn(xml, "xmllint --noout"), "");
+  if (HaveXmllint()) { EXPECT_EQ(ShellOn(xml, "xmllint --noout"), ""); }
 }
 
 TEST_F(XpsJobTicketTest, KeepsWhatTheTicketHasAndSurvivesAFailingDensityModule) {

@@ -133,7 +133,9 @@ TEST_F(XpsTicketTable, PrefixesAndTheDefaultNamespaceReadAlike) {
     const std::string file = dir.path() + "/" + style + ".xml";
     for (const std::string& l : PrintSchema("restyle '" + dir.path() + "/t.xml' '" + file + "' " + style)) ADD_FAILURE() << l;
     const std::string ticket = Slurp(file);
-    if (std::string(style) == "default") EXPECT_NE(ticket.find("name=\"JobCopiesAllDocuments\""), std::string::npos);
+    if (std::string(style) == "default") {
+      EXPECT_NE(ticket.find("name=\"JobCopiesAllDocuments\""), std::string::npos);
+    }
     XpsDevmode back = Default(p);
     EXPECT_EQ(FromTicket(p, ticket, back), S_OK);
     EXPECT_EQ(back.pub.dmCopies.get(), 3);

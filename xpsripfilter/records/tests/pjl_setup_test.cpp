@@ -83,8 +83,8 @@ TEST(PjlPageSetup, RoadDifferencesAreFields) {
     PjlPageSetup s = A4FromTray1();
     c.set(s);
     const std::string text = PjlPageSetupLines(s);
-    if (*c.present) EXPECT_NE(text.find(c.present), std::string::npos) << c.name << "\n" << text;
-    if (*c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << c.name << "\n" << text;
+    if (*c.present) { EXPECT_NE(text.find(c.present), std::string::npos) << c.name << "\n" << text; }
+    if (*c.absent) { EXPECT_EQ(text.find(c.absent), std::string::npos) << c.name << "\n" << text; }
   }
 }
 
@@ -97,7 +97,7 @@ TEST(PjlPaperTable, RowsAreConsistent) {
     const std::string word = row->word, longEdge = row->longEdgeWord;
     EXPECT_EQ(word.back(), '\n') << code;
     EXPECT_EQ(longEdge.back(), '\n') << code;
-    if (row->userForm) EXPECT_TRUE(row->custom) << code;
+    if (row->userForm) { EXPECT_TRUE(row->custom) << code; }
   }
   EXPECT_EQ(codes.size(), 42u);
   EXPECT_STREQ(PjlA4Paper().longEdgeWord, "A4LONGEDGE\n");

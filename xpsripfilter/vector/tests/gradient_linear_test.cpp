@@ -148,8 +148,8 @@ TEST(LinearGradient, LargeFillsOnWorkersMatchTheAppends) {
     const ImageBuffer* image = page.Image();
     for (size_t k = 0; k < appended.pixels.size(); ++k) {
       const auto [value, alpha] = appended.pixels[k];
-      if (kind == 1) ASSERT_EQ(ColorPixel(image, k % kW, k / kW), value) << k;
-      if (kind == 3) ASSERT_EQ(image->colorPlane->data[k], value) << k;
+      if (kind == 1) { ASSERT_EQ(ColorPixel(image, k % kW, k / kW), value) << k; }
+      if (kind == 3) { ASSERT_EQ(image->colorPlane->data[k], value) << k; }
       ASSERT_EQ(image->alphaPlane->data[k], alpha) << k;
     }
   }

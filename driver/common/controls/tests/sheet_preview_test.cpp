@@ -367,7 +367,7 @@ TEST_F(StrataPreviewControls, NupPictureOnTheControl) {
 void ExpectGolden(HWND w, const std::string& name) {
   HBITMAP surface = ze::ui::WindowSurface(w);
   const std::string golden = ze::testing::SourcePath("driver/common/controls/tests/goldens/" + name + ".png");
-  if (std::getenv("ZE_UPDATE_GOLDENS")) ASSERT_TRUE(ze::ui::WriteBitmapPng(surface, golden));
+  if (std::getenv("ZE_UPDATE_GOLDENS")) { ASSERT_TRUE(ze::ui::WriteBitmapPng(surface, golden)); }
   const std::string mine = "/tmp/ze-golden-" + std::to_string(getpid()) + "-" + name + ".png";
   ASSERT_TRUE(ze::ui::WriteBitmapPng(surface, mine));
   const ze::testing::DecodedPng ours = ze::testing::DecodeWithPillow(mine), want = ze::testing::DecodeWithPillow(golden);

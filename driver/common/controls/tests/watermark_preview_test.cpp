@@ -62,8 +62,6 @@ TEST(WatermarkPreview, PlacementFrameThicknessAndStrips) {
   EXPECT_EQ(ComputeWatermarkPreview(A4(3, 0, 0, 0), 216, 216, 0, 0).fontHeight, 1);
 }
 
-LRESULT CALLBACK Page(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
-
 class WatermarkControlTest : public ::testing::Test {
  protected:
   void SetUp() override {

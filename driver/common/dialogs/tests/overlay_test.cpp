@@ -193,7 +193,7 @@ TEST(OverlayChecks, FormNumbersNamesAndPages) {
   for (const Forms& f : forms) {
     std::u16string canonical;
     EXPECT_EQ(CheckOverlayForms(f.text, &canonical), f.message) << ze::Utf16ToUtf8(f.text);
-    if (f.canonical) EXPECT_EQ(canonical, f.canonical);
+    if (f.canonical) { EXPECT_EQ(canonical, f.canonical); }
   }
   EXPECT_EQ(CheckOverlayName(u""), 8701u);
   EXPECT_EQ(CheckOverlayName(u"A!B"), 8702u);
@@ -211,7 +211,7 @@ TEST(OverlayChecks, FormNumbersNamesAndPages) {
     WCHAR text[256] = {};
     std::memcpy(text, p.text, (std::char_traits<char16_t>::length(p.text) + 1) * 2);
     EXPECT_EQ(CheckOverlayPages(text, p.mode), p.message) << ze::Utf16ToUtf8(p.text);
-    if (p.shown) EXPECT_EQ(std::u16string(text), p.shown);
+    if (p.shown) { EXPECT_EQ(std::u16string(text), p.shown); }
   }
 }
 

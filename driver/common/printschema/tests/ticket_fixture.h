@@ -90,7 +90,7 @@ inline ComPtr<IPrintTicketProvider> BindProvider(ComPtr<IPrintTicketProvider> p,
   EXPECT_EQ(p->BindPrinter(printer, 1, &options, nullptr, &count, &namespaces), S_OK);
   EXPECT_EQ(options, 0);
   EXPECT_EQ(count, 1);
-  if (count == 1) EXPECT_EQ(ze::Utf16ToUtf8(namespaces[0]), kPriv);
+  if (count == 1) { EXPECT_EQ(ze::Utf16ToUtf8(namespaces[0]), kPriv); }
   for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
   CoTaskMemFree(namespaces);
   return p;

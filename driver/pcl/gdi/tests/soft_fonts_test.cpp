@@ -227,7 +227,7 @@ TEST_F(SoftFontTest, LargeHeadersGoWholeInOneCommand) {
     EXPECT_EQ(wide ? U32(h, 74) : U16(h, 74), 8u);
     ASSERT_EQ(h.substr(gtAt, 2), "GT");
     const size_t n = wide ? U32(h, gtAt + 2) : U16(h, gtAt + 2);
-    if (wide) EXPECT_GT(n, 0xFFFFu);
+    if (wide) { EXPECT_GT(n, 0xFFFFu); }
     ASSERT_EQ(h.size(), n + (wide ? 100 : 94));
     EXPECT_EQ(h.substr(gtAt + 2 + sizeBytes + n, 2 + sizeBytes + 2), std::string("\xFF\xFF\0\0\0\0", 2 + sizeBytes) + '\0' + h.back());
     EXPECT_EQ(s.chars.size(), c.text.size());
@@ -380,7 +380,7 @@ TEST_F(SoftFontTest, TheThirtyThirdFontEvictsTheLeastUsed) {
   for (int i = 0; i < 33; ++i) fonts.push_back(ze::gdi::MakeFontObject(sans_->font));
   for (int i = 0; i < 32; ++i) {
     ASSERT_TRUE(Draw(Sans(u"A", fonts[i]), fonts[i]));
-    if (i != 5) ASSERT_TRUE(Draw(Sans(u"A", fonts[i]), fonts[i]));  // used again: counts 1, font 5 stays at 0
+    if (i != 5) { ASSERT_TRUE(Draw(Sans(u"A", fonts[i]), fonts[i])); }  // used again: counts 1, font 5 stays at 0
   }
   ASSERT_TRUE(Draw(Sans(u"B", fonts[32]), fonts[32]));
   const ParsedJob job = Read();
@@ -527,7 +527,7 @@ TEST_F(HostileFontTest, MalformedFilesAreRefusedWhereTheyBreak) {
     EXPECT_EQ(TtProbe(f.data(), f.size()), !c.refused) << c.name;
     std::vector<BYTE> subset;
     TtFace m{f.data(), f.size(), 0};
-    if (!c.refused) EXPECT_EQ(TtGlyphForChar(m, u'A', 'A'), 0u) << c.name;  // no character maps
+    if (!c.refused) { EXPECT_EQ(TtGlyphForChar(m, u'A', 'A'), 0u) << c.name; }  // no character maps
     TtBuildTableSubset(m, &subset);
     TtBuildVerticalTable(m);
   }

@@ -142,7 +142,7 @@ TEST_F(LabelTest, DirectionsOfTurnedPrinterFonts) {
     ASSERT_TRUE(ze::gdi::SetFontTransform(f, c.m));
     const ULONGLONG before = pdev_->spoolTotal;
     ASSERT_TRUE(SetLabelDirection(pdev_, f, TRUE));
-    if (!*c.written) EXPECT_EQ(pdev_->spoolTotal, before);
+    if (!*c.written) { EXPECT_EQ(pdev_->spoolTotal, before); }
   }
   const auto hpgl = Hpgl(Read());
   EXPECT_EQ(hpgl, (std::vector<std::string>{"DI0,1", "DI0,-1", "DI-1,0", "DI"}));

@@ -322,7 +322,7 @@ TEST_F(FillTest, BlitDispatch) {
     EXPECT_EQ(PclBitBlt(&device_, nullptr, nullptr, nullptr, nullptr, &d, nullptr, nullptr,
                         c.brush ? Solid(0x00FF00) : nullptr, nullptr, c.rop),
               c.result ? TRUE : FALSE);
-    if (!c.fill) EXPECT_EQ(pdev_->spoolFill, before);
+    if (!c.fill) { EXPECT_EQ(pdev_->spoolFill, before); }
   }
   const ParsedJob job = Read();
   ASSERT_TRUE(job.ok()) << job.error;

@@ -49,7 +49,7 @@ std::vector<Row> Rows(HWND d) {
     std::u16string* cells[3] = {&row.setting, &row.current, &row.proposed};
     for (int c = 0; c < 3; ++c) {
       WCHAR text[256] = {};
-      LVITEMW item{LVIF_TEXT, r, c, 0, 0, text, 256};
+      LVITEMW item{LVIF_TEXT, r, c, 0, 0, text, 256, 0, 0};
       SendDlgItemMessageW(d, kChangeList, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
       *cells[c] = text;
     }
@@ -241,7 +241,7 @@ TEST_F(ConflictDialogTest, ThePaperAlreadyInUseIsNotProposedAgain) {
     EXPECT_EQ(Run(SettingConflictDlgProc, IDCANCEL, &rows), IDCANCEL);
     ASSERT_EQ(rows.size(), c.rows);
     EXPECT_EQ(rows.back().setting, S(9208));
-    if (c.rows == 2) EXPECT_EQ(rows[0].setting, S(9204));
+    if (c.rows == 2) { EXPECT_EQ(rows[0].setting, S(9204)); }
     for (const Row& r : rows) EXPECT_NE(r.current, r.proposed) << ze::Utf16ToUtf8(r.setting);
   }
 }

@@ -1098,7 +1098,7 @@ TEST_F(JobOptionPageTest, TheCodePrintButtonFollowsTheModelTheCountryAndTheRight
     ze::spooler::RefuseFullAccess(false);
     EXPECT_EQ(IsWindowVisible(GetDlgItem(page_, kJobCodePrintButton)) != FALSE, c.shown) << c.what;
     EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kJobCodePrintButton)) != FALSE, c.enabled) << c.what;
-    if (!c.enabled) EXPECT_FALSE(ze::ui::PressButton(page_, kJobCodePrintButton)) << c.what << ": no dialog opens";
+    if (!c.enabled) { EXPECT_FALSE(ze::ui::PressButton(page_, kJobCodePrintButton)) << c.what << ": no dialog opens"; }
   }
 }
 

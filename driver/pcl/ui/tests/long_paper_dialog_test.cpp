@@ -122,7 +122,7 @@ TEST_F(LongPaperDialogTest, EachRangeAtItsBounds) {
     });
     EXPECT_EQ(r, c.accepted ? IDOK : IDCANCEL) << c.what;
     EXPECT_EQ(message.empty(), c.accepted) << c.what;
-    if (!c.accepted) EXPECT_TRUE(Pending() == before) << c.what << ": a refusal writes nothing";
+    if (!c.accepted) { EXPECT_TRUE(Pending() == before) << c.what << ": a refusal writes nothing"; }
   }
 }
 

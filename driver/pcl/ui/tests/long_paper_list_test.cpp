@@ -37,7 +37,7 @@ class LongPaperListTest : public ze::testing::UiDialogTest {
     q.documentWidth = dm_->longPaperWidth.get();
     ze::ui::QueueDialogAnswerFor(3100, [answer](const ze::ui::ModalDialog& d) { answer(d.window); });
     const INT_PTR r = ResDialogBox(state_.dialogs, 3100, nullptr, LongPaperListDlgProc, reinterpret_cast<LPARAM>(&q));
-    if (r == IDOK && store) EXPECT_EQ(StoreLongPaperList(nullptr, &state_, result_), PaperStoreStatus::kStored);
+    if (r == IDOK && store) { EXPECT_EQ(StoreLongPaperList(nullptr, &state_, result_), PaperStoreStatus::kStored); }
     return r;
   }
   static void Type(HWND d, int id, const std::u16string& text) {
@@ -119,7 +119,7 @@ TEST_F(LongPaperListTest, EachFieldIsRefusedOutsideItsRange) {
       ze::ui::PressButton(d, kLplAdd);
       auto boxes = ze::ui::TakeMessageBoxes();
       shown = boxes.empty() ? u"" : boxes[0].text;
-      if (!boxes.empty()) EXPECT_EQ(boxes[0].caption, u"") << c.what;
+      if (!boxes.empty()) { EXPECT_EQ(boxes[0].caption, u"") << c.what; }
       EXPECT_EQ(SendDlgItemMessageW(d, kLplList, LB_GETCOUNT, 0, 0), shown.empty() ? 2 : 1) << c.what;
       ze::ui::PressButton(d, IDCANCEL);
     });

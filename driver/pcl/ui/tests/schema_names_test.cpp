@@ -56,7 +56,9 @@ TEST(SchemaNames, OptionRowsNameWhatTheyStandFor) {
       EXPECT_TRUE(names.insert(Of(r.name)).second) << "twice: " << i;
       // A private name is this driver's own: "User" + ten digits of its value, or a word.
       const std::u16string n = Of(r.name);
-      if (n.rfind(u"User", 0) == 0 && n.size() == 14) EXPECT_EQ(std::stol(std::string(n.begin() + 4, n.end())), r.value) << i;
+      if (n.rfind(u"User", 0) == 0 && n.size() == 14) {
+        EXPECT_EQ(std::stol(std::string(n.begin() + 4, n.end())), r.value) << i;
+      }
     }
   }
   EXPECT_EQ(Of(FindRowByValue(kMediaSizeRows, kMediaSizeRowCount, 269)->name), u"User0000000269");
@@ -77,12 +79,12 @@ TEST(SchemaNames, ResolutionRowsAreTheCoresRowsWithTheProvidersColumns) {
     const ResolutionOption& o = kResolutionOptions[r];
     EXPECT_EQ(o.name == 0, r == 4 || r == 6);
     if (!o.name) continue;
-    char expected[16];
+    char expected[40];
     std::snprintf(expected, sizeof expected, "X%04ldY%04ldL%ld", static_cast<long>(o.x), static_cast<long>(o.y),
                   static_cast<long>(o.level));
     EXPECT_EQ(Of(o.name), std::u16string(expected, expected + std::strlen(expected)));
     EXPECT_EQ(FindResolutionOption(Of(o.name).c_str()), static_cast<LONG>(r));
-    if (r < kResolutionRows) EXPECT_EQ(ResolutionRowAt(r).dpi, o.x);
+    if (r < kResolutionRows) { EXPECT_EQ(ResolutionRowAt(r).dpi, o.x); }
   }
   EXPECT_EQ(static_cast<LONG>(kResolutionOptionCount), kLastQualityRow + 1);
 }

@@ -111,7 +111,7 @@ TEST_F(SetupPageTest, TheFinisherHidesPapersItCannotTake) {
   const std::vector<LONG_PTR> finisher = Data(kPaperSizeList);
   for (LONG_PTR id : finisher) {
     const LONG row = FindPaperSizeIndex(&state_.caps, static_cast<WORD>(id));
-    if (row >= 0) EXPECT_NE(GetPaperSourceMask(&state_.caps, row) & 0xE000, 0u) << id;
+    if (row >= 0) { EXPECT_NE(GetPaperSourceMask(&state_.caps, row) & 0xE000, 0u) << id; }
   }
   size_t hidden = 0;
   for (LONG_PTR id : all) {
@@ -135,11 +135,12 @@ TEST_F(SetupPageTest, OptionalTraysFollowTheInstalledCount) {
     FillPaperSourceCombo(page_, &state_, 0);
     const std::vector<WORD> s = Sources();
     for (WORD id : c.present)
-      if (std::find(offered.begin(), offered.end(), id) != offered.end())
+      if (std::find(offered.begin(), offered.end(), id) != offered.end()) {
         EXPECT_NE(std::find(s.begin(), s.end(), id), s.end()) << id << " with " << c.option;
+      }
     for (WORD id : c.absent) EXPECT_EQ(std::find(s.begin(), s.end(), id), s.end()) << id << " with " << c.option;
     // Automatic selection leads list 114 and is never a cover tray.
-    if (std::find(offered.begin(), offered.end(), 7) != offered.end()) EXPECT_EQ(s.front(), 7);
+    if (std::find(offered.begin(), offered.end(), 7) != offered.end()) { EXPECT_EQ(s.front(), 7); }
     FillPaperSourceCombo(page_, &state_, 1);
   }
 }
@@ -348,7 +349,7 @@ TEST_F(SetupPageTest, TheSupportLinkAndThePagesHelp) {
     HWND link = GetDlgItem(page_, 70);
     EXPECT_EQ(IsWindowVisible(link) != FALSE, named);
     EXPECT_EQ(IsWindowEnabled(link) != FALSE, named);
-    if (named) EXPECT_EQ(ze::ui::ShownText(page_, 70), u"Support pages");
+    if (named) { EXPECT_EQ(ze::ui::ShownText(page_, 70), u"Support pages"); }
     for (int over : {60, 70}) {
       SetCursor(LoadCursorW(nullptr, IDC_ARROW));
       EXPECT_EQ(SendMessageW(page_, WM_SETCURSOR, reinterpret_cast<WPARAM>(GetDlgItem(page_, over)), 0), TRUE) << over;

@@ -315,9 +315,9 @@ TEST(StrataDevicePages, TextRunsPrintAsTheEngineDrawsThem) {
       for (size_t k = 0; k < a[i].size(); ++k)
         differ += a[i][k] != b[i][k], ink += b[i][k] != 0, more += (c[i][k] & ~b[i][k]) != 0;
       EXPECT_EQ(differ, 0u) << "plane " << i << " bytes differ";
-      if (i + 1 == a.size()) EXPECT_GT(ink, 0u) << "the black text";
+      if (i + 1 == a.size()) { EXPECT_GT(ink, 0u) << "the black text"; }
       // Red is magenta and yellow, blue cyan and magenta; grey in black.
-      if (a.size() == 1 || i < 3) EXPECT_GT(more, 0u) << "coloured text in plane " << i;
+      if (a.size() == 1 || i < 3) { EXPECT_GT(more, 0u) << "coloured text in plane " << i; }
     }
   }
 }
@@ -386,10 +386,10 @@ TEST(StrataDevicePages, FramedSheetsWithOverlaysInEveryMode) {
             if (m.factor == 4 && line % 4 >= 2) ++stray;
             ++down[px];
             const size_t row = line / m.factor;
-            inside += px >= size_t{x} && px < size_t{x + b.w} && row >= size_t{y} && row < size_t{y + b.h};
+            inside += px >= size_t(x) && px < size_t(x + b.w) && row >= size_t(y) && row < size_t(y + b.h);
           }
         EXPECT_EQ(stray, 0u) << "ink off the bit lines";
-        EXPECT_EQ(inside, size_t{b.w} * b.h * (m.factor == 4 ? 2 : m.factor)) << "the overlay's pixels";
+        EXPECT_EQ(inside, size_t(b.w) * b.h * (m.factor == 4 ? 2 : m.factor)) << "the overlay's pixels";
         // The frame's verticals: columns inked on most of the sheet's lines.
         size_t framed = 0;
         for (size_t n : down) framed += n * (m.factor == 4 ? 2 : 1) > lines * 8 / 10;

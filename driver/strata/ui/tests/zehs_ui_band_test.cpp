@@ -222,8 +222,8 @@ TEST_F(ZehsUiBandTest, ColoursOnTheDeviceSurfaceInkTheirOwnPlanes) {
       // A colour at full strength inks the same pixels in each of its planes.
       for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b)
-          if (c.planes[a] && c.planes[b]) EXPECT_TRUE(roads[ui][a] == roads[ui][b]) << "planes " << a << ", " << b;
+          if (c.planes[a] && c.planes[b]) { EXPECT_TRUE(roads[ui][a] == roads[ui][b]) << "planes " << a << ", " << b; }
     }
-    if (!c.ui.empty()) EXPECT_TRUE(roads[0] == roads[1]) << "the roads' planes differ";
+    if (!c.ui.empty()) { EXPECT_TRUE(roads[0] == roads[1]) << "the roads' planes differ"; }
   }
 }

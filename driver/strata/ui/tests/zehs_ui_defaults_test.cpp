@@ -340,7 +340,7 @@ TEST_F(ZehsUiSettingsTest, LoadAcceptsOnlyThisModelsBlocks) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
     dm_.pub.dmCopies.set(2);
     EXPECT_EQ(Step(2, u"mine", 2), c.result) << c.what;
-    if (c.result == 0 || std::string(c.what) == "whole") EXPECT_EQ(dm_.pub.dmCopies.get(), c.copies) << c.what;
+    if (c.result == 0 || std::string(c.what) == "whole") { EXPECT_EQ(dm_.pub.dmCopies.get(), c.copies) << c.what; }
   }
 }
 
@@ -382,8 +382,8 @@ TEST_F(ZehsUiSettingsTest, ColourSettingFileRecords) {
     EXPECT_EQ(Step(6), c.result) << c.what;
     EXPECT_EQ(dm_.userColorData1Size.get(), c.first) << c.what;
     EXPECT_EQ(dm_.userColorData2Size.get(), c.second) << c.what;
-    if (c.first) EXPECT_EQ(std::memcmp(dm_.userColorData1, "\x01\x02\x03\x4f", 4), 0);
-    if (c.second) EXPECT_EQ(std::memcmp(dm_.userColorData2, "\xaa\xbb", 2), 0);
+    if (c.first) { EXPECT_EQ(std::memcmp(dm_.userColorData1, "\x01\x02\x03\x4f", 4), 0); }
+    if (c.second) { EXPECT_EQ(std::memcmp(dm_.userColorData2, "\xaa\xbb", 2), 0); }
   }
 }
 

@@ -75,8 +75,8 @@ TEST_F(ZehsUiDocumentEventTest, TwoPagesSendTheJobLevelEscapesOnce) {
   EXPECT_EQ(codes, (std::vector<int>{11300, 11023, 10200, 11023, 11046, 11040, 11041, 11044, 11045, 11100, 11037,
                                      11037}));
   for (const auto& e : sent) {
-    if (e.code == 10200) EXPECT_EQ(e.input.size(), 148u);
-    if (e.code == 11300) EXPECT_EQ(e.input.size(), 0u) << "the sample printer's jobs are raw";
+    if (e.code == 10200) { EXPECT_EQ(e.input.size(), 148u); }
+    if (e.code == 11300) { EXPECT_EQ(e.input.size(), 0u) << "the sample printer's jobs are raw"; }
   }
   EXPECT_TRUE(DeleteDC(dc));
 }
@@ -160,7 +160,7 @@ TEST_F(ZehsUiDocumentEventTest, ApplicationNameGoesWhereTheDataTypeWants) {
     const int job = Print(dc, 1, c.datatype);
     std::string command;
     for (const auto& e : ze::gdi::TakeDeviceEscapes()) {
-      if (e.code == 11300) EXPECT_EQ(e.input.size(), c.typeFlagBytes);
+      if (e.code == 11300) { EXPECT_EQ(e.input.size(), c.typeFlagBytes); }
       if (e.code == 11060) command.assign(e.input.begin(), e.input.end());
     }
     ASSERT_FALSE(command.empty());

@@ -55,7 +55,9 @@ class StrataSheetTest : public ::testing::Test {
   }
   void TearDown() override {
     ze::ui::RequireDialogScripts(false);
-    if (scripted_) EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not script";
+    if (scripted_) {
+      EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not script";
+    }
     ze::ui::ClearDialogAnswers();
     ze::testing::ClearAllocationFailures();
     for (int key : {VK_CONTROL, VK_MENU, VK_SHIFT}) ze::ui::SetKeyDown(key, false);

@@ -356,7 +356,7 @@ TEST_F(ZehsUiTicketTest, DrvuiConvertsBothWays) {
   // count from the printer (938) and brings fields into their ranges (the
   // image thinning at 1060); every other byte is as it was.
   for (size_t i = 0; i < before.size(); ++i)
-    if (i != 90 && i != 91 && i != 938 && i != 939 && i != 1060 && i != 1061) EXPECT_EQ(before[i], after[i]) << i;
+    if (i != 90 && i != 91 && i != 938 && i != 939 && i != 1060 && i != 1061) { EXPECT_EQ(before[i], after[i]) << i; }
   EXPECT_EQ(static_cast<BYTE>(after[90]) | (static_cast<BYTE>(after[91]) << 8), 0xFFFC);
 }
 

@@ -33,7 +33,7 @@ TEST_P(Bodies, InflateBlockByBlockToTheBody) {
   ASSERT_TRUE(d.ok) << d.error;
   EXPECT_EQ(d.header, kUelText + "@PJL SET RESOLUTION=600\r\n" + kFilter);
   EXPECT_TRUE(SameAsBody(body));
-  if (c.flags != "*") EXPECT_EQ(d.flags, c.flags);
+  if (c.flags != "*") { EXPECT_EQ(d.flags, c.flags); }
 }
 
 const size_t kSlice = 65536 - 8;

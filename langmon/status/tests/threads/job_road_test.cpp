@@ -174,7 +174,7 @@ TEST_F(JobRoadTest, BlockAndMutexAreSharedWithTheStatusProgramsGroupAlone) {
       struct stat st {};
       ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
       EXPECT_EQ(st.st_mode & 07777, c.mode) << path;
-      if (c.mode == 0660) EXPECT_EQ(st.st_gid, ::getegid()) << path;
+      if (c.mode == 0660) { EXPECT_EQ(st.st_gid, ::getegid()) << path; }
     }
     // The monitor uses both as before.
     PrintJob(port, kJob);

@@ -35,10 +35,11 @@ TEST_F(PollTest, ReadsWaitTheirTimeOutAtTheIntervalAndTheDataGoesOnMeanwhile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ze::registry::DeleteKey(HKEY_LOCAL_MACHINE, kDriverKey);
-    if (c.interval)
+    if (c.interval) {
       ASSERT_EQ(ze::registry::SetValue(HKEY_LOCAL_MACHINE, kDriverKey, u"Local Status Read Interval Time", REG_DWORD,
                                        &c.interval, sizeof c.interval),
                 ERROR_SUCCESS);
+    }
     ASSERT_TRUE(StartDoc(port, NewJob()));
     // The first write sends the status request; its answer is the first
     // poll's read. Then data every 50 ms for ten seconds.
@@ -82,7 +83,7 @@ TEST_F(PollTest, ReadsWaitTheirTimeOutAtTheIntervalAndTheDataGoesOnMeanwhile) {
     for (size_t i = 0; i < empty_reads.size(); ++i) {
       EXPECT_EQ(empty_reads[i].size, kReceiveBufferSize);
       EXPECT_EQ(empty_reads[i].end_tick - empty_reads[i].start_tick, 500u) << "the port's read time-out";
-      if (i > 0) EXPECT_EQ(empty_reads[i].start_tick - empty_reads[i - 1].start_tick, c.period) << i;
+      if (i > 0) { EXPECT_EQ(empty_reads[i].start_tick - empty_reads[i - 1].start_tick, c.period) << i; }
     }
     // The writes never waited, and many went while a read waited.
     size_t during_reads = 0;

@@ -103,11 +103,12 @@ TEST_F(WarningTest, TheModeDecidesWhichJobsShowTheWarning) {
     SCOPED_TRACE(c.name);
     printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
     Script("status 10082");
-    if (c.printerMode)
+    if (c.printerMode) {
       ASSERT_EQ(ze::registry::SetValue(HKEY_LOCAL_MACHINE, u"Software\\Zepdata\\Test Printer", u"Mode", REG_SZ,
                                        c.printerMode,
                                        static_cast<DWORD>((std::u16string(c.printerMode).size() + 1) * 2)),
                 ERROR_SUCCESS);
+    }
     HANDLE port = Setup(c.mode, "answer 1");
     ASSERT_NE(port, nullptr);
     size_t shown = 0;

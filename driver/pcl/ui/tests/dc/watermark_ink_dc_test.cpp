@@ -148,7 +148,7 @@ TEST_F(WatermarkInkTest, WatermarksReachTheDevicesDrawingEntries) {
     SCOPED_TRACE("position " + std::to_string(c.position) + " frame " + std::to_string(c.frame));
     setenv("ZE_FIXTURE_WATERMARK_POSITION", std::to_string(c.position).c_str(), 1);
     setenv("ZE_FIXTURE_WATERMARK_FRAME", std::to_string(c.frame).c_str(), 1);
-    if (c.reset) ASSERT_EQ(ResetDCW(printer, ze::gdi::PrinterDcDevmode(printer)), printer);
+    if (c.reset) { ASSERT_EQ(ResetDCW(printer, ze::gdi::PrinterDcDevmode(printer)), printer); }
     ASSERT_EQ(StartPage(printer), 1);
     ASSERT_EQ(EndPage(printer), 1);
     const auto marks = ze::gdi::TakePrinterDcDrawing(printer);
