@@ -7,6 +7,7 @@
 // /tmp/ze-drvui-goldens); ZE_UPDATE_GOLDENS=1 writes new goldens for a
 // person to review.
 
+#include <set>
 #include <sstream>
 
 #include "tools/drvui/tests/drvui_fixture.h"
@@ -159,9 +160,10 @@ TEST_F(DrvuiViews, StrataPagesShowNothingAPersonWouldFindWrong) {
 }
 
 // Every push button a page shows enabled, pressed alone: the dialog it
-// opens (answered with Cancel when no step is scripted) and the pages it
-// changes show nothing a person would find wrong. Help buttons and the
-// support link leave the process, and are not pressed.
+// opens (answered with Cancel when no step is scripted), the dialogs its
+// buttons open and theirs, and the pages it changes show nothing a person
+// would find wrong. Help buttons and the support link leave the process,
+// and are not pressed.
 TEST_F(DrvuiViews, EveryButtonOfEveryPageOpensWhatAPersonCanRead) {
   for (const char* sheet : {"sheet printer-zebj-c8850", "sheet printer-strata-gdi", "xps sheet printer-xc9600",
                             "sheet printer-zebj-c8850 --device", "sheet printer-strata-gdi --device",
@@ -181,22 +183,36 @@ TEST_F(DrvuiViews, EveryButtonOfEveryPageOpensWhatAPersonCanRead) {
       buttons.push_back({page, std::atoi(line.c_str() + 7)});
     }
     ASSERT_GE(buttons.size(), 4u) << sheet << "\n" << dump.out;
+    std::set<std::pair<int, int>> pressed;  // (dialog template, button) pressed two dialogs deep
     for (const auto& [at, id] : buttons) {
       const std::string script = "page " + std::to_string(at) + "\npress " + std::to_string(id) + "\naccept\n";
       std::string all;
       for (const std::string& p : Problems(sheet, script, " --dump"))
         if (!SharedSliderEnds(p)) all += p + "\n";
       EXPECT_TRUE(all.empty()) << sheet << ", page " << at << ", button " << id << ":\n" << all;
-      // One level further: each push button of the dialog it opened, then
-      // Cancel (the dialogs those open are answered with Cancel).
+      // Further: each push button of the dialog it opened, then Cancel;
+      // and each push button of a dialog that one opened, then Cancel (the
+      // dialogs those open are answered with Cancel). A dialog's button
+      // reached on several roads is pressed on the first.
       for (const auto& [dialog, inner] : DialogButtons(last_)) {
         const std::string deeper = "dialog " + std::to_string(dialog) + " press " + std::to_string(inner) +
                                    ";press 2\n" + script;
         std::string found;
-        for (const std::string& p : Problems(sheet, deeper))
+        for (const std::string& p : Problems(sheet, deeper, " --dump"))
           if (!SharedSliderEnds(p)) found += p + "\n";
         EXPECT_TRUE(found.empty()) << sheet << ", page " << at << ", button " << id << ", dialog " << dialog
                                    << " button " << inner << ":\n" << found;
+        for (const auto& [nested, button] : DialogButtons(last_)) {
+          if (nested == dialog || !pressed.insert({nested, button}).second) continue;
+          const std::string deepest = "dialog " + std::to_string(nested) + " press " + std::to_string(button) +
+                                      ";press 2\n" + deeper;
+          std::string more;
+          for (const std::string& p : Problems(sheet, deepest))
+            if (!SharedSliderEnds(p)) more += p + "\n";
+          EXPECT_TRUE(more.empty()) << sheet << ", page " << at << ", button " << id << ", dialog " << dialog
+                                    << " button " << inner << ", dialog " << nested << " button " << button << ":\n"
+                                    << more;
+        }
       }
     }
   }

@@ -957,7 +957,8 @@ TEST_F(PsHost, AScriptedSheetRunReachesTheIniTheDevmodeAndTheJob) {
                                          dir_ + "/chosen.bin 2>&1");
   ASSERT_EQ(status, 0) << said;
   EXPECT_NE(said.find("pages: 2\n"), std::string::npos) << said;  // Job Options and Colour
-  EXPECT_NE(said.find("update ZEControl 0\nupdate ZECollate 0\nupdate ZEOverlay 0\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("update ZEControl 0\nupdate (public) 100\nupdate (public) 1\nupdate ZECollate 0\nupdate ZEOverlay 0\n"),
+            std::string::npos) << said;
   EXPECT_NE(said.find("watermark 1: \"DRAFT, 2\" 72 pt, 45 degrees, font \"Helvetica\""), std::string::npos) << said;
   EXPECT_NE(said.find("overlays 0 255 255 255"), std::string::npos) << said;
   EXPECT_NE(said.find("tone curve 0x00010007"), std::string::npos) << said;
@@ -987,6 +988,41 @@ TEST_F(PsHost, AScriptedSheetRunReachesTheIniTheDevmodeAndTheJob) {
   EXPECT_NE(gs.find("GAMMA-COMMAND-7"), std::string::npos) << gs;
   EXPECT_NE(gs.find("OV HeadOffice | 0"), std::string::npos) << gs;
   EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
+}
+
+// The sheet is the driver's: its title names the printer, the tabs' titles
+// are the pages' captions, and the driver's
+// copies and scale items (numbers in a range, which every PostScript
+// driver's tree holds) fill the page's fields and range, whether the items
+// file gives them or not.
+TEST_F(PsHost, TheSheetNamesThePrinterAndShowsTheDriversCopiesAndScale) {
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  Put(dir_ + "/script.txt", "accept\n");
+  const struct {
+    const char* items;
+    const char* copies;
+    const char* scale;
+    const char* range;
+  } cases[] = {{"@1 2 0\n@6 2 1\n", "\"1\"", "\"100\"", "\"( 1-1000 % )\""},
+               {"@1 2 0\n@3 999 7\n@2 400 250\n@6 2 1\n", "\"7\"", "\"250\"", "\"( 1-400 % )\""}};
+  for (const auto& c : cases) {
+    Put(dir_ + "/items.txt", c.items);
+    const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer_ +
+                                           " --items " + dir_ + "/items.txt --script " + dir_ + "/script.txt --dump 2>&1");
+    ASSERT_EQ(status, 0) << said;
+    const size_t page = said.find("sheet page 0\nwindow #32770 \"ZEPS1 Properties\"");
+    ASSERT_NE(page, std::string::npos) << said;
+    EXPECT_NE(said.find("page: Job Options\npage: Color\n"), std::string::npos) << said;
+    const std::string dump = said.substr(page, said.find("sheet page 1") - page);
+    // The line of control `id` of the page.
+    const auto line = [&](int id, const char* kind) {
+      const size_t at = dump.find("    id " + std::to_string(id) + " " + kind + " ");
+      return at == std::string::npos ? std::string("(none)") : dump.substr(at, dump.find('\n', at) - at);
+    };
+    EXPECT_NE(line(1811, "Edit").find(c.copies), std::string::npos) << c.items << line(1811, "Edit");
+    EXPECT_NE(line(1815, "Edit").find(c.scale), std::string::npos) << c.items << line(1815, "Edit");
+    EXPECT_NE(line(1817, "Static").find(c.range), std::string::npos) << c.items << line(1817, "Static");
+  }
 }
 
 // `pshost ui` as a person sees it: its pages and the dialogs of the Job
