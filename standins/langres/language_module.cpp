@@ -66,6 +66,20 @@ const Text kTexts[] = {
     {9000, u"A4 (210 x 297 mm)", u"A4 (210 x 297 mm)", u"A4 (210 x 297 mm)"},
     {9005, u"Letter (8.5 x 11 in)", u"\u30ec\u30bf\u30fc (8.5 x 11 in)", u"Lettre (8,5 x 11 po)"},
     {9025, u"A3 (297 x 420 mm)", u"A3 (297 x 420 mm)", u"A3 (297 x 420 mm)"},
+    {9001, u"A5 (148 x 210 mm)", u"A5 (148 x 210 mm)", u"A5 (148 x 210 mm)"},
+    {9002, u"A6 (105 x 148 mm)", u"A6 (105 x 148 mm)", u"A6 (105 x 148 mm)"},
+    {9003, u"B5 (JIS) (182 x 257 mm)", u"B5 (JIS) (182 x 257 mm)", u"B5 (JIS) (182 x 257 mm)"},
+    {9006, u"Legal (8.5 x 14 in)", u"\u30ea\u30fc\u30ac\u30eb (8.5 x 14 in)", u"L\u00e9gal (8,5 x 14 po)"},
+    {9007, u"Folio (8.5 x 13 in)", u"\u30d5\u30a9\u30fc\u30ea\u30aa (8.5 x 13 in)", u"Folio (8,5 x 13 po)"},
+    {9008, u"Executive (7.25 x 10.5 in)", u"\u30a8\u30b0\u30bc\u30af\u30c6\u30a3\u30d6 (7.25 x 10.5 in)", u"Ex\u00e9cutive (7,25 x 10,5 po)"},
+    {9009, u"Postcard (100 x 148 mm)", u"\u306f\u304c\u304d (100 x 148 mm)", u"Carte postale (100 x 148 mm)"},
+    {9010, u"Double Postcard (200 x 148 mm)", u"\u5f80\u5fa9\u306f\u304c\u304d (200 x 148 mm)", u"Carte postale double (200 x 148 mm)"},
+    {9015, u"Envelope DL (110 x 220 mm)", u"\u5c01\u7b52 DL (110 x 220 mm)", u"Enveloppe DL (110 x 220 mm)"},
+    {9016, u"Envelope C5 (162 x 229 mm)", u"\u5c01\u7b52 C5 (162 x 229 mm)", u"Enveloppe C5 (162 x 229 mm)"},
+    {9017, u"Envelope #10 (4.125 x 9.5 in)", u"\u5c01\u7b52 #10 (4.125 x 9.5 in)", u"Enveloppe #10 (4,125 x 9,5 po)"},
+    {9021, u"Envelope Monarch (3.875 x 7.5 in)", u"\u5c01\u7b52 Monarch (3.875 x 7.5 in)", u"Enveloppe Monarch (3,875 x 7,5 po)"},
+    {9026, u"B4 (JIS) (257 x 364 mm)", u"B4 (JIS) (257 x 364 mm)", u"B4 (JIS) (257 x 364 mm)"},
+    {9029, u"Tabloid (11 x 17 in)", u"\u30bf\u30d6\u30ed\u30a4\u30c9 (11 x 17 in)", u"Tablo\u00efd (11 x 17 po)"},
     {700, u"mm", u"mm", u"mm"},
     {1300, u"Plain Paper", u"\u666e\u901a\u7d19", u"Papier ordinaire"},
     {1301, u"Recycled Paper", u"\u518d\u751f\u7d19", u"Papier recycl\u00e9"},
@@ -125,6 +139,7 @@ const Text kTexts[] = {
     {2112, u"Printer Default", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u306e\u8a2d\u5b9a", u"Valeur de l'imprimante"},
     {2402, u"Standard (300 dpi)", u"\u6a19\u6e96 (300 dpi)", u"Standard (300 ppp)"},
     {2404, u"Standard", u"\u6a19\u6e96", u"Standard"},
+    {3800, u"Delete the selected paper?", u"\u9078\u629e\u3057\u305f\u7528\u7d19\u3092\u524a\u9664\u3057\u307e\u3059\u304b?", u"Supprimer le papier s\u00e9lectionn\u00e9 ?"},
     {3801, u"Driver Settings", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a", u"Param\u00e8tres du pilote"},
     {4119, u"Delete the selected driver setting?", u"\u9078\u629e\u3057\u305f\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a\u3092\u524a\u9664\u3057\u307e\u3059\u304b?",
      u"Supprimer le param\u00e8tre s\u00e9lectionn\u00e9 ?"},
@@ -335,6 +350,10 @@ const Text kTexts[] = {
     {3802, u"Delete this watermark?", u"\u3053\u306e\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af\u3092\u524a\u9664\u3057\u307e\u3059\u304b\uff1f", u"Supprimer ce filigrane ?"},
     {3905, u"No more watermarks can be added.", u"\u3053\u308c\u4ee5\u4e0a\u8ffd\u52a0\u3067\u304d\u307e\u305b\u3093\u3002", u"Impossible d'ajouter d'autres filigranes."},
     {11700, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che"},
+    {11701, u"Text 1:", u"\u30c6\u30ad\u30b9\u30c81:", u"Texte 1 :"},
+    {11702, u"Text 2:", u"\u30c6\u30ad\u30b9\u30c82:", u"Texte 2 :"},
+    {11703, u"Dept. password:", u"\u90e8\u9580\u30d1\u30b9\u30ef\u30fc\u30c9:", u"Code service :"},
+    {11704, u"Text 4:", u"\u30c6\u30ad\u30b9\u30c84:", u"Texte 4 :"},
     {11705, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che"},
     {11706, u"The first text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c81\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le premier texte ne peut contenir de guillemet."},
     {11707, u"The second text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c82\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le deuxi\u00e8me texte ne peut contenir de guillemet."},
@@ -397,6 +416,16 @@ const Text kTexts[] = {
     {7815, u"2/4 Holes", u"2/4\u7a74", u"2/4 trous"},
     {10004, u"Option", u"\u30aa\u30d7\u30b7\u30e7\u30f3", u"Option"},
     {10005, u"Value", u"\u5024", u"Valeur"},
+    {9900, u"MB", u"MB", u"Mo"},
+    {9902, u"This computer's resources", u"\u3053\u306e\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u306e\u30ea\u30bd\u30fc\u30b9", u"Ressources de cet ordinateur"},
+    {9903, u"Free spool space:", u"\u30b9\u30d7\u30fc\u30eb\u306e\u7a7a\u304d\u5bb9\u91cf:", u"Espace de spoule libre :"},
+    {9904, u"Free memory:", u"\u7a7a\u304d\u30e1\u30e2\u30ea\u30fc:", u"M\u00e9moire libre :"},
+    {9905, u"Free page file:", u"\u30da\u30fc\u30b8\u30d5\u30a1\u30a4\u30eb\u306e\u7a7a\u304d:", u"Fichier d'\u00e9change libre :"},
+    {9906, u"Documents printed:", u"\u5370\u5237\u3059\u308b\u6587\u66f8:", u"Documents imprim\u00e9s :"},
+    {9907, u"General documents", u"\u4e00\u822c\u6587\u66f8", u"Documents courants"},
+    {9908, u"DTP documents", u"DTP\u6587\u66f8", u"Documents PAO"},
+    {9909, u"Result:", u"\u7d50\u679c:", u"R\u00e9sultat :"},
+    {9910, u"Warn when the computer falls short", u"\u6761\u4ef6\u3092\u6e80\u305f\u3055\u306a\u3044\u3068\u304d\u306b\u8b66\u544a\u3059\u308b", u"Avertir si l'ordinateur ne suffit pas"},
     {10200, u"This computer meets the printing requirements.", u"\u3053\u306e\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u306f\u5370\u5237\u306e\u6761\u4ef6\u3092\u6e80\u305f\u3057\u3066\u3044\u307e\u3059\u3002", u"Cet ordinateur remplit les conditions d'impression."},
     {10201, u"The spool drive has too little free space.", u"\u30b9\u30d7\u30fc\u30eb\u30c9\u30e9\u30a4\u30d6\u306e\u7a7a\u304d\u5bb9\u91cf\u304c\u8db3\u308a\u307e\u305b\u3093\u3002", u"Le disque de spoule manque d'espace libre."},
     {10202, u"The computer has too little free memory.", u"\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u306e\u7a7a\u304d\u30e1\u30e2\u30ea\u30fc\u304c\u8db3\u308a\u307e\u305b\u3093\u3002", u"L'ordinateur manque de m\u00e9moire libre."},
@@ -481,7 +510,7 @@ const Text kTexts[] = {
     {6200, u"Brightness", u"\u660e\u308b\u3055", u"Luminosit\u00e9"},
     {6600, u"Saturation", u"\u5f69\u5ea6", u"Saturation"},
     {6601, u"Lighter or darker, paler or stronger", u"\u660e\u308b\u304f\u30fb\u6697\u304f\u3001\u6de1\u304f\u30fb\u6fc3\u304f", u"Plus clair ou plus sombre, plus p\u00e2le ou plus vif"},
-    {11401, u"Color balance", u"\u30ab\u30e9\u30fc\u30d0\u30e9\u30f3\u30b9", u"\u00c9quilibre des couleurs"},
+    {11401, u"Color balance", u"\u30ab\u30e9\u30fc\u30d0\u30e9\u30f3\u30b9", u"\u00c9quilibre couleur"},
     {11402, u"Balance:", u"\u30d0\u30e9\u30f3\u30b9:", u"\u00c9quilibre :"},
     {11403, u"Use a color setting", u"\u30ab\u30e9\u30fc\u8a2d\u5b9a\u3092\u4f7f\u3046", u"Utiliser un r\u00e9glage de couleur"},
     {8003, u"Black:", u"\u9ed2:", u"Noir :"},
@@ -518,12 +547,12 @@ const Text kTexts[] = {
     {12121, u"Replace", u"\u7f6e\u63db", u"Remplacer"},
     {12122, u"Sizes:", u"\u30b5\u30a4\u30ba:", u"Tailles :"},
     {12123, u"On the fly", u"\u5370\u5237\u4e2d", u"En continu"},
-    {12124, u"Cut mode:", u"\u30ab\u30c3\u30c8\u65b9\u6cd5:", u"Mode de coupe :"},
+    {12124, u"Cut mode:", u"\u30ab\u30c3\u30c8\u65b9\u6cd5:", u"D\u00e9coupe :"},
     {8600, u"Overlays", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4", u"Surimpressions"},
     {8601, u"Add", u"\u8ffd\u52a0", u"Ajouter"},
     {8602, u"Delete", u"\u524a\u9664", u"Supprimer"},
     {8603, u"Name", u"\u540d\u524d", u"Nom"},
-    {8604, u"Form numbers", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7", u"Num\u00e9ros de formulaire"},
+    {8604, u"Form numbers", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7", u"N\u00b0 de formulaire"},
     {8605, u"Print on", u"\u5370\u5237\u3059\u308b\u30da\u30fc\u30b8", u"Imprimer sur"},
     {8606, u"Pages", u"\u30da\u30fc\u30b8", u"Pages"},
     {8607, u"Close", u"\u9589\u3058\u308b", u"Fermer"},
@@ -544,6 +573,31 @@ const Text kTexts[] = {
     {2021, u"Code Print Password", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u30d1\u30b9\u30ef\u30fc\u30c9", u"Mot de passe du code"},
     {2212, u"Cancel Printing", u"\u5370\u5237\u4e2d\u6b62", u"Annuler l'impression"},
     {4318, u"Enter the password.", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Entrez le mot de passe."},
+    {12500, u"Protect the code print", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u4fdd\u8b77", u"Prot\u00e9ger le code"},
+    {12501, u"Use a password", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u4f7f\u3046", u"Utiliser un mot de passe"},
+    {12502, u"Password:", u"\u30d1\u30b9\u30ef\u30fc\u30c9:", u"Mot de passe :"},
+    {12503, u"Up to 10 characters", u"10\u6587\u5b57\u307e\u3067", u"10 caract\u00e8res au plus"},
+    {12504, u"Release without asking", u"\u78ba\u8a8d\u305b\u305a\u306b\u89e3\u9664", u"Lib\u00e9rer sans demander"},
+    {12505, u"Ask for a confirmation", u"\u78ba\u8a8d\u3057\u3066\u304b\u3089\u89e3\u9664", u"Demander une confirmation"},
+    {12506, u"Ask for the password", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u78ba\u8a8d\u3057\u3066\u89e3\u9664", u"Demander le mot de passe"},
+    {12507, u"Without asking, a job prints with the password given here.", u"\u78ba\u8a8d\u3057\u306a\u3044\u5834\u5408\u306f\u3001\u3053\u3053\u3067\u5165\u529b\u3057\u305f\u30d1\u30b9\u30ef\u30fc\u30c9\u3067\u5370\u5237\u3057\u307e\u3059\u3002", u"Sans demande, la t\u00e2che s'imprime avec ce mot de passe."},
+    {12508, u"With a confirmation, each job asks before it prints.", u"\u78ba\u8a8d\u3059\u308b\u5834\u5408\u306f\u3001\u5370\u5237\u306e\u305f\u3073\u306b\u78ba\u8a8d\u3057\u307e\u3059\u3002", u"Avec confirmation, chaque t\u00e2che demande avant d'imprimer."},
+    {12509, u"With the password, each job asks for it.", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u306e\u5834\u5408\u306f\u3001\u5370\u5237\u306e\u305f\u3073\u306b\u5165\u529b\u3057\u307e\u3059\u3002", u"Avec mot de passe, chaque t\u00e2che le demande."},
+    {12600, u"Allow access from the printer", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u304b\u3089\u306e\u30a2\u30af\u30bb\u30b9\u3092\u8a31\u53ef", u"Autoriser l'acc\u00e8s par l'imprimante"},
+    {12601, u"Printer access", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u30a2\u30af\u30bb\u30b9", u"Acc\u00e8s par l'imprimante"},
+    {12602, u"The printer may then release code print jobs.", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u3067\u30b3\u30fc\u30c9\u5370\u5237\u306e\u30b8\u30e7\u30d6\u3092\u89e3\u9664\u3067\u304d\u307e\u3059\u3002", u"L'imprimante peut alors lib\u00e9rer les t\u00e2ches cod\u00e9es."},
+    {12700, u"This job carries a code print.", u"\u3053\u306e\u30b8\u30e7\u30d6\u306f\u30b3\u30fc\u30c9\u5370\u5237\u3067\u3059\u3002", u"Cette t\u00e2che porte un code."},
+    {12701, u"It prints once it is released.", u"\u89e3\u9664\u3059\u308b\u3068\u5370\u5237\u3055\u308c\u307e\u3059\u3002", u"Elle s'imprime une fois lib\u00e9r\u00e9e."},
+    {12702, u"Release this job", u"\u3053\u306e\u30b8\u30e7\u30d6\u3092\u89e3\u9664", u"Lib\u00e9rer cette t\u00e2che"},
+    {12703, u"Cancel Printing stops the job.", u"[\u5370\u5237\u4e2d\u6b62]\u3067\u30b8\u30e7\u30d6\u3092\u4e2d\u6b62\u3057\u307e\u3059\u3002", u"Annuler l'impression arr\u00eate la t\u00e2che."},
+    {12704, u"OK prints it as chosen.", u"[OK]\u3067\u9078\u629e\u3069\u304a\u308a\u306b\u5370\u5237\u3057\u307e\u3059\u3002", u"OK l'imprime comme choisi."},
+    {12800, u"This job carries a code print.", u"\u3053\u306e\u30b8\u30e7\u30d6\u306f\u30b3\u30fc\u30c9\u5370\u5237\u3067\u3059\u3002", u"Cette t\u00e2che porte un code."},
+    {12801, u"Its password releases it.", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3067\u89e3\u9664\u3057\u307e\u3059\u3002", u"Son mot de passe la lib\u00e8re."},
+    {12802, u"Release this job", u"\u3053\u306e\u30b8\u30e7\u30d6\u3092\u89e3\u9664", u"Lib\u00e9rer cette t\u00e2che"},
+    {12803, u"Password:", u"\u30d1\u30b9\u30ef\u30fc\u30c9:", u"Mot de passe :"},
+    {12804, u"Up to 10 characters", u"10\u6587\u5b57\u307e\u3067", u"10 caract\u00e8res au plus"},
+    {12805, u"Cancel Printing stops the job.", u"[\u5370\u5237\u4e2d\u6b62]\u3067\u30b8\u30e7\u30d6\u3092\u4e2d\u6b62\u3057\u307e\u3059\u3002", u"Annuler l'impression arr\u00eate la t\u00e2che."},
+    {12806, u"OK prints it as chosen.", u"[OK]\u3067\u9078\u629e\u3069\u304a\u308a\u306b\u5370\u5237\u3057\u307e\u3059\u3002", u"OK l'imprime comme choisi."},
     {12200, u"Print a validation code", u"\u30b3\u30fc\u30c9\u3092\u5370\u5237\u3059\u308b", u"Imprimer un code"},
     {12201, u"Password", u"\u30d1\u30b9\u30ef\u30fc\u30c9", u"Mot de passe"},
     {12211, u"Code lists (*.csv)", u"\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8 (*.csv)", u"Listes de codes (*.csv)"},
@@ -607,7 +661,7 @@ constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 constexpr size_t kDialogCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPictures = 121;  // pcl_pictures.inc, in each language as the templates are
+constexpr size_t kPictures = 123;  // pcl_pictures.inc, in each language as the templates are
 constexpr size_t kPictureCount = kPictures * kLanguageCount;
 #else
 constexpr size_t kPictureCount = 0;
@@ -926,7 +980,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(2556, ZE_CLASS_STATIC, text(u"Settings:", u"\u8a2d\u5b9a:", u"R\u00e9glages :"), 0, 22, 77, 36, 8),
              Item(236, ZE_CLASS_BUTTON, text(u"Details...", u"\u8a73\u7d30...", u"D\u00e9tails..."), 0, 60, 75, 50, 12),
              Item(417, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 12, 91, 128, 10),
-             Item(422, ZE_CLASS_STATIC, u"", 0, 22, 104, 36, 8),
+             Item(422, ZE_CLASS_STATIC, u"", 0, 20, 104, 39, 8),
              Item(421, ZE_CLASS_COMBOBOX, u"", 0, 60, 102, 80, 60),
              Item(423, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 12, 117, 128, 10),
              Item(445, ZE_CLASS_STATIC, u"", 0, 22, 129, 60, 8),
@@ -942,10 +996,10 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(443, ZE_CLASS_BUTTON, u"", 0, 150, 118, 94, 14),
              Item(444, ZE_CLASS_STATIC, u"", 0, 150, 134, 94, 18),
              icon,
-             Item(140, ZE_CLASS_STATIC, u"", 0, 30, 200, 60, 8),
-             Item(141, ZE_CLASS_COMBOBOX, u"", 0, 30, 210, 96, 80),
-             Item(142, ZE_CLASS_BUTTON, u"", 0, 128, 209, 30, 14),
-             Item(143, ZE_CLASS_BUTTON, u"", 0, 160, 209, 30, 14),
+             Item(140, ZE_CLASS_STATIC, u"", 0, 30, 200, 100, 8),
+             Item(141, ZE_CLASS_COMBOBOX, u"", 0, 30, 210, 76, 80),
+             Item(142, ZE_CLASS_BUTTON, u"", 0, 108, 209, 44, 14),
+             Item(143, ZE_CLASS_BUTTON, u"", 0, 154, 209, 38, 14),
              Item(20, ZE_CLASS_BUTTON, text(u"Default", u"\u6a19\u6e96\u306b\u623b\u3059", u"Par d\u00e9faut"), 0, 194, 192, 50, 14),
              Item(21, ZE_CLASS_BUTTON, text(u"Reset All", u"\u3059\u3079\u3066\u623b\u3059", u"Tout r\u00e9tablir"), 0, 194, 210, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
@@ -1184,8 +1238,8 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   i.window_class = {u"ZEPBITMAP_CTL", 0};
   return i;
 }
-[[maybe_unused]] std::vector<ze::ui::DialogItem> SettingAndButtons(SHORT y) {
-  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, u"Driver Settings", 0, 10, y, 60, 8),
+[[maybe_unused]] std::vector<ze::ui::DialogItem> SettingAndButtons(WORD language, SHORT y) {
+  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, T(language, u"Driver Settings", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a", u"Param\u00e8tres :"), 0, 10, y, 60, 8),
                                            Item(141, ZE_CLASS_COMBOBOX, u"", 0, 70, y - 2, 100, 80),
                                            Item(20, ZE_CLASS_BUTTON, u"", 0, 10, y + 16, 45, 14),
                                            Item(50, ZE_CLASS_BUTTON, u"", 0, 170, y + 16, 40, 14)};
@@ -1196,7 +1250,8 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   ze::ui::DialogTemplate t = Frame(language, 230, 200, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237",
                                    u"Impression de code");
   auto check = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, x, y, 120, 10); };
-  auto text = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, 100, 8); };
+  auto wide = [](DWORD i, SHORT x, SHORT y, SHORT cx) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, cx, 8); };
+  auto text = [&](DWORD i, SHORT x, SHORT y) { return wide(i, x, y, 100); };
   auto edit = [](DWORD i, SHORT x, SHORT y, DWORD style) { return Item(i, ZE_CLASS_EDIT, u"", style, x, y, 100, 12); };
   auto radio = [](DWORD i, SHORT y, DWORD group) {
     return Item(i, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | group, 20, y, 120, 10);
@@ -1219,27 +1274,28 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
                text(3322, 10, 84), text(3323, 10, 94), Bitmap(3324, 150, 60), text(3330, 10, 110), text(3331, 10, 120)};
       break;
     case 3400:
-      items = {text(3410, 10, 6), Bitmap(3411, 150, 6), check(3412, 10, 18), text(3413, 10, 32),
-               edit(3414, 80, 30, ES_PASSWORD), text(3415, 10, 46), radio(3416, 60, WS_GROUP), radio(3417, 72, 0),
-               radio(3418, 84, 0), text(3420, 10, 100), text(3421, 10, 110), text(3422, 10, 120)};
+      items = {wide(3410, 10, 6, 135), Bitmap(3411, 150, 6), check(3412, 10, 18), wide(3413, 10, 32, 66),
+               Item(3414, ZE_CLASS_EDIT, u"", ES_PASSWORD, 80, 30, 65, 12), text(3415, 10, 46), radio(3416, 60, WS_GROUP), radio(3417, 72, 0),
+               radio(3418, 84, 0), wide(3420, 10, 100, 210), wide(3421, 10, 110, 210), wide(3422, 10, 120, 210)};
       break;
     case 3500:
-      items = {Bitmap(3510, 150, 6), text(3511, 10, 6), check(3512, 10, 20), text(3513, 10, 34)};
+      items = {Bitmap(3510, 150, 6), wide(3511, 10, 6, 135), Item(3512, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 10, 20, 135, 10),
+               wide(3513, 10, 40, 210)};
       break;
     case 3600:
-      items = {text(3610, 10, 6), text(3611, 10, 16), check(3612, 10, 30), Bitmap(3613, 150, 6),
-               text(3620, 10, 46), text(3621, 10, 56)};
+      items = {wide(3610, 10, 6, 135), wide(3611, 10, 16, 135), check(3612, 10, 30), Bitmap(3613, 150, 6),
+               wide(3620, 10, 46, 210), wide(3621, 10, 56, 210)};
       break;
     default:
-      items = {text(3710, 10, 6), text(3711, 10, 16), check(3712, 10, 30), text(3713, 10, 44),
-               edit(3714, 80, 42, ES_PASSWORD), text(3715, 10, 58), Bitmap(3716, 150, 6), text(3720, 10, 72),
-               text(3721, 10, 82)};
+      items = {wide(3710, 10, 6, 135), wide(3711, 10, 16, 135), check(3712, 10, 30), wide(3713, 10, 44, 66),
+               edit(3714, 80, 42, ES_PASSWORD), text(3715, 10, 58), Bitmap(3716, 150, 6), wide(3720, 10, 72, 210),
+               wide(3721, 10, 82, 210)};
       break;
   }
   if (id >= 3600) {
     for (auto& i : OkCancel(170)) items.push_back(i);
   } else {
-    for (auto& i : SettingAndButtons(160)) items.push_back(i);
+    for (auto& i : SettingAndButtons(language, 160)) items.push_back(i);
   }
   t.items = std::move(items);
   return ze::ui::BuildDialogTemplate(t);
