@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <cstdint>
 
@@ -1060,9 +1061,9 @@ TEST_F(PsHost, PagesAndDialogsAreReadableAndMatchTheirReviewedPictures) {
 
 namespace {
 
-// Every enabled push button of both pages pressed alone, and each push
-// button of the dialog it opens (then Cancel): the sheet and the dialogs
-// show nothing a person would find wrong. Help leaves the process and is
+// Every enabled push button of both pages pressed alone, each push button
+// of the dialog it opens (then Cancel) and of the dialogs that one opens:
+// the sheet and the dialogs show nothing a person would find wrong. Help leaves the process and is
 // not pressed.
 TEST_F(PsHost, EveryButtonOfBothPagesOpensWhatAPersonCanRead) {
   Put(dir_ + "/items.txt", "@6 2 1\nZEControl 5 0\nZEOverlay 4 0\nZECollate 2 0\n");
@@ -1103,6 +1104,7 @@ TEST_F(PsHost, EveryButtonOfBothPagesOpensWhatAPersonCanRead) {
   };
   const std::vector<std::pair<int, int>> pages = buttons(run("accept\n", "--dump"), false);
   ASSERT_GE(pages.size(), 6u);
+  std::set<std::pair<int, int>> pressed;  // (dialog template, button) pressed two dialogs deep
   for (const auto& [page, id] : pages) {
     const std::string script = "page " + std::to_string(page) + "\npress " + std::to_string(id) + "\naccept\n";
     const std::string said = run(script, "--check --dump");
@@ -1110,8 +1112,18 @@ TEST_F(PsHost, EveryButtonOfBothPagesOpensWhatAPersonCanRead) {
     for (const auto& [dialog, inner] : buttons(said, true)) {
       const std::string deeper =
           "dialog " + std::to_string(dialog) + " press " + std::to_string(inner) + ";press 2\n" + script;
-      EXPECT_EQ(problems(run(deeper, "--check")), "")
-          << "page " << page << ", button " << id << ", dialog " << dialog << " button " << inner;
+      const std::string opened = run(deeper, "--check --dump");
+      EXPECT_EQ(problems(opened), "") << "page " << page << ", button " << id << ", dialog " << dialog << " button "
+                                      << inner;
+      // The buttons of a dialog that dialog opened, each once.
+      for (const auto& [nested, button] : buttons(opened, true)) {
+        if (nested == dialog || !pressed.insert({nested, button}).second) continue;
+        const std::string deepest =
+            "dialog " + std::to_string(nested) + " press " + std::to_string(button) + ";press 2\n" + deeper;
+        EXPECT_EQ(problems(run(deepest, "--check")), "") << "page " << page << ", button " << id << ", dialog "
+                                                         << dialog << " button " << inner << ", dialog " << nested
+                                                         << " button " << button;
+      }
     }
   }
 }
