@@ -1239,7 +1239,9 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return i;
 }
 [[maybe_unused]] std::vector<ze::ui::DialogItem> SettingAndButtons(WORD language, SHORT y) {
-  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, T(language, u"Driver Settings", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a", u"Param\u00e8tres :"), 0, 10, y, 60, 8),
+  const char16_t* label =
+      T(language, u"Driver Settings", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a", u"Param\u00e8tres :");
+  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, label, 0, 10, y, 60, 8),
                                            Item(141, ZE_CLASS_COMBOBOX, u"", 0, 70, y - 2, 100, 80),
                                            Item(20, ZE_CLASS_BUTTON, u"", 0, 10, y + 16, 45, 14),
                                            Item(50, ZE_CLASS_BUTTON, u"", 0, 170, y + 16, 40, 14)};
@@ -1279,8 +1281,8 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
                radio(3418, 84, 0), wide(3420, 10, 100, 210), wide(3421, 10, 110, 210), wide(3422, 10, 120, 210)};
       break;
     case 3500:
-      items = {Bitmap(3510, 150, 6), wide(3511, 10, 6, 135), Item(3512, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 10, 20, 135, 10),
-               wide(3513, 10, 40, 210)};
+      items = {Bitmap(3510, 150, 6), wide(3511, 10, 6, 135),
+               Item(3512, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 10, 20, 135, 10), wide(3513, 10, 40, 210)};
       break;
     case 3600:
       items = {wide(3610, 10, 6, 135), wide(3611, 10, 16, 135), check(3612, 10, 30), Bitmap(3613, 150, 6),

@@ -249,8 +249,8 @@ TEST_F(DrvuiViews, PclPagesAndDialogsInEveryLanguageShowNothingAPersonWouldFindW
     setenv("ZE_USER_LOCALE", locale, 1);
     const std::string sheet = std::string("sheet ") + printer;
     std::string all;
-    for (const char* script : {kPclScript, "page 2\npress 387\npress 391\naccept\n", "page 2\npress 388\npress 392\naccept\n",
-                               "page 2\npress 390\npress 394\naccept\n"})
+    for (const char* script : {kPclScript, "page 2\npress 387\npress 391\naccept\n",
+                               "page 2\npress 388\npress 392\naccept\n", "page 2\npress 390\npress 394\naccept\n"})
       for (const std::string& p : Problems(sheet, script)) all += p + "\n";
     EXPECT_TRUE(all.empty()) << locale << " " << printer << ":\n" << all;
     // The pages say what they are in the module's language.
