@@ -718,10 +718,12 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return Item(id, ZE_CLASS_BUTTON, u"", BS_CHECKBOX | WS_TABSTOP, x, y, cx, 10);
 }
 
-// Buttons of dialogs; their labels come from the strings module.
-[[maybe_unused]] std::vector<ze::ui::DialogItem> OkCancel(SHORT y) {
+// Buttons of dialogs; most procedures label them from the strings module,
+// the others keep the template's texts.
+[[maybe_unused]] std::vector<ze::ui::DialogItem> OkCancel(WORD language, SHORT y) {
   return {Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 60, y, 50, 14),
-          Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 115, y, 50, 14)};
+          Item(IDCANCEL, ZE_CLASS_BUTTON, T(language, u"Cancel", u"\u30ad\u30e3\u30f3\u30bb\u30eb", u"Annuler"), 0, 115, y,
+               50, 14)};
 }
 
 // The layout preview (item 30) is a control class the user-interface
@@ -787,16 +789,15 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
     t.items.push_back(Item(1941, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 60, 62, 40, 10));
     t.items.push_back(Item(1942, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 105, 62, 40, 10));
   }
-  for (auto& i : OkCancel(128)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 128)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
 // 3912: the notice about 2-sided printing from tray 1.
 [[maybe_unused]] std::vector<BYTE> DuplexTrayDialog(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 220, 90, u"Notice", u"\u304a\u77e5\u3089\u305b", u"Avis");
-  t.items = {Item(3910, ZE_CLASS_STATIC, u"", 0, 10, 10, 200, 40), Item(3911, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 55, 200, 10),
-             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 60, 70, 50, 14),
-             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 115, 70, 50, 14)};
+  t.items = {Item(3910, ZE_CLASS_STATIC, u"", 0, 10, 10, 200, 40), Item(3911, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 55, 200, 10)};
+  for (auto& i : OkCancel(language, 70)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -810,7 +811,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(1122, ZE_CLASS_STATIC, u"", 0, 10, 54, 50, 8), Item(1121, ZE_CLASS_EDIT, u"", 0, 60, 52, 40, 12),
              Item(1110, ZE_CLASS_STATIC, u"", 0, 105, 54, 80, 8),
              Item(2808, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 70, 180, 10)};
-  for (auto& i : OkCancel(88)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 88)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -870,7 +871,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(20, ZE_CLASS_BUTTON, text(u"Default", u"\u6a19\u6e96\u306b\u623b\u3059", u"Par d\u00e9faut"), WS_TABSTOP, 10, 122, 50, 14),
              Item(21, ZE_CLASS_BUTTON, text(u"Reset All", u"\u3059\u3079\u3066\u623b\u3059", u"Tout r\u00e9tablir"), WS_TABSTOP, 65, 122, 50, 14),
              Item(50, ZE_CLASS_BUTTON, text(u"Help", u"\u30d8\u30eb\u30d7", u"Aide"), WS_TABSTOP, 180, 140, 50, 14)};
-  for (auto& i : OkCancel(140)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 140)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -915,7 +916,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(1043, ZE_CLASS_BUTTON, text(u"User Name", u"\u30e6\u30fc\u30b6\u30fc\u540d", u"Nom d\u2019utilisateur"), BS_AUTOCHECKBOX, 186, 139, 100, 10),
              Item(1044, ZE_CLASS_BUTTON, text(u"Computer Name", u"\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u540d", u"Nom de l\u2019ordinateur"), BS_AUTOCHECKBOX, 186, 151, 100, 10),
              Item(50, ZE_CLASS_BUTTON, text(u"Help", u"\u30d8\u30eb\u30d7", u"Aide"), 0, 240, 200, 50, 14)};
-  for (auto& i : OkCancel(200)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 200)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -927,7 +928,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(2425, ZE_CLASS_STATIC, u"", 0, 10, 42, 60, 8),  Item(2426, ZE_CLASS_EDIT, u"", ES_PASSWORD, 75, 40, 135, 12),
              Item(2427, ZE_CLASS_STATIC, u"", 0, 10, 58, 60, 8),  Item(2428, ZE_CLASS_EDIT, u"", 0, 75, 56, 135, 12),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 108, 45, 14), Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 108, 40, 14)};
-  for (auto& i : OkCancel(108)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 108)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -944,7 +945,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(3840, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 76, 200, 10),
              Item(3841, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 88, 200, 10),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 108, 45, 14), Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 108, 40, 14)};
-  for (auto& i : OkCancel(108)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 108)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1016,7 +1017,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
                                    u"Enregistrer le param\u00e8tre");
   t.items = {Item(2110, ZE_CLASS_STATIC, u"", 0, 10, 10, 160, 8), Item(2111, ZE_CLASS_EDIT, u"", 0, 10, 20, 160, 12),
              Item(2112, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 38, 160, 10)};
-  for (auto& i : OkCancel(58)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 58)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1029,7 +1030,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   ze::ui::DialogItem list = Item(2212, 0, u"", 0, 10, 48, 220, 48);
   list.window_class = {u"SysListView32", 0};
   t.items = {picture, Item(2211, ZE_CLASS_STATIC, u"", 0, 50, 10, 180, 32), list};
-  for (auto& i : OkCancel(100)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 100)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1064,7 +1065,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(642, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 182, 220, 10),
              Item(650, ZE_CLASS_BUTTON, u"", 0, 160, 20, 70, 14), Item(651, ZE_CLASS_BUTTON, u"", 0, 160, 38, 70, 14),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 160, 56, 70, 14),  Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 196, 50, 14)};
-  for (auto& i : OkCancel(196)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 196)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1085,7 +1086,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(2042, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 208, 78, 46, 10),
              Item(2050, ZE_CLASS_BUTTON, u"", 0, 130, 100, 38, 14),  Item(2051, ZE_CLASS_BUTTON, u"", 0, 171, 100, 38, 14),
              Item(2052, ZE_CLASS_BUTTON, u"", 0, 212, 100, 38, 14),  Item(2741, ZE_CLASS_STATIC, u"", 0, 10, 140, 240, 8)};
-  for (auto& i : OkCancel(168)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 168)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1129,7 +1130,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(142, ZE_CLASS_BUTTON, u"", 0, 10, 176, 60, 14),  Item(143, ZE_CLASS_BUTTON, u"", 0, 80, 176, 60, 14),
              Preview(),                                            Item(31, ZE_CLASS_STATIC, u"", 0, 150, 104, 90, 20),
              Item(21, ZE_CLASS_BUTTON, u"", 0, 150, 130, 60, 14),  Item(50, ZE_CLASS_BUTTON, u"", 0, 190, 210, 50, 14)};
-  for (auto& i : OkCancel(210)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 210)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1146,7 +1147,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(822, ZE_CLASS_COMBOBOX, u"", 0, 50, 68, 40, 80), Item(823, ZE_CLASS_STATIC, u"", 0, 10, 86, 40, 8),
              Item(824, ZE_CLASS_COMBOBOX, u"", 0, 50, 84, 40, 80), Preview(),
              Item(50, ZE_CLASS_BUTTON, u"", 0, 190, 110, 50, 14)};
-  for (auto& i : OkCancel(110)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 110)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1170,7 +1171,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(142, ZE_CLASS_BUTTON, u"", 0, 150, 180, 40, 14), Item(143, ZE_CLASS_BUTTON, u"", 0, 195, 180, 40, 14),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 130, 150, 50, 14),  Item(21, ZE_CLASS_BUTTON, u"", 0, 185, 150, 50, 14),
              Item(31, ZE_CLASS_STATIC, u"", 0, 10, 198, 230, 8),   Item(50, ZE_CLASS_BUTTON, u"", 0, 190, 210, 50, 14)};
-  for (auto& i : OkCancel(210)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 210)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1205,7 +1206,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              edit(3061, 75, 122), text(3070, 10, 140), button(3071, BS_CHECKBOX, 75, 140), text(3072, 10, 154),
              Item(3073, ZE_CLASS_COMBOBOX, u"", 0, 75, 152, 100, 60), Item(3080, ZE_CLASS_BUTTON, u"", 0, 185, 152, 55, 14),
              text(3090, 185, 18), text(3091, 185, 28), text(3092, 185, 38), text(3093, 185, 48)};
-  for (auto& i : OkCancel(178)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 178)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1228,7 +1229,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              text(3190, 10, 166), text(3191, 65, 166), text(3192, 120, 166), text(3193, 175, 166),
              Item(3180, ZE_CLASS_BUTTON, u"", 0, 10, 180, 50, 14), Item(3181, ZE_CLASS_BUTTON, u"", 0, 65, 180, 50, 14),
              Item(3182, ZE_CLASS_BUTTON, u"", 0, 120, 180, 50, 14), text(3183, 10, 196)};
-  for (auto& i : OkCancel(208)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 208)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1245,7 +1246,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
                                            Item(141, ZE_CLASS_COMBOBOX, u"", 0, 70, y - 2, 100, 80),
                                            Item(20, ZE_CLASS_BUTTON, u"", 0, 10, y + 16, 45, 14),
                                            Item(50, ZE_CLASS_BUTTON, u"", 0, 170, y + 16, 40, 14)};
-  for (auto& i : OkCancel(static_cast<SHORT>(y + 16))) items.push_back(i);
+  for (auto& i : OkCancel(language, static_cast<SHORT>(y + 16))) items.push_back(i);
   return items;
 }
 [[maybe_unused]] std::vector<BYTE> CodePrintDialog(WORD language, UINT id) {
@@ -1295,7 +1296,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
       break;
   }
   if (id >= 3600) {
-    for (auto& i : OkCancel(170)) items.push_back(i);
+    for (auto& i : OkCancel(language, 170)) items.push_back(i);
   } else {
     for (auto& i : SettingAndButtons(language, 160)) items.push_back(i);
   }
