@@ -35,6 +35,9 @@
 #define DMPUB_NUP 16
 #define DMPUB_PAGEORDER 17
 
+// Option types (OPTTYPE.Type): a number in a range with its arrows.
+#define TVOT_UDARROW 2
+
 #define OPTIF_COLLAPSE 0x00000001u
 #define OPTIF_HIDE 0x00000002u
 #define OPTIF_CALLBACK 0x00000004u

@@ -136,6 +136,38 @@ TEST(ModalDialogs, ScriptedAnswersAndTheCancelledDefault) {
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tpl.data(), nullptr, nullptr, 0), -1);
 }
 
+// A modal dialog knows its owner from WM_INITDIALOG on (dialogs take the
+// owner's font there), and is not one of the owner's children.
+HWND g_parentAtInit = nullptr;
+INT_PTR CALLBACK ParentAtInitProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) g_parentAtInit = GetParent(dialog);
+  return message == WM_INITDIALOG;
+}
+
+TEST(ModalDialogs, TheOwnerIsTheParentFromInitialisationOn) {
+  std::vector<BYTE> tpl = NameDialog();
+  Answer a;
+  HWND owner = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(tpl.data()), nullptr,
+                                          NameDialogProc, reinterpret_cast<LPARAM>(&a));
+  ASSERT_NE(owner, nullptr);
+  ASSERT_NE(SendMessageW(owner, WM_GETFONT, 0, 0), 0);
+  size_t children = 0;
+  const auto count = [](HWND, LPARAM n) -> BOOL {
+    ++*reinterpret_cast<size_t*>(n);
+    return TRUE;
+  };
+  EnumChildWindows(owner, count, reinterpret_cast<LPARAM>(&children));
+  ze::ui::ClearDialogAnswers();
+  size_t during = 0;
+  ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog&) {
+    EnumChildWindows(owner, count, reinterpret_cast<LPARAM>(&during));
+  });
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tpl.data(), owner, ParentAtInitProc, 0), IDCANCEL);
+  EXPECT_EQ(g_parentAtInit, owner);
+  EXPECT_EQ(during, children);
+  DestroyWindow(owner);
+}
+
 // Each flag keeps its part of the window's place; only the two topmost
 // orders change the topmost state.
 TEST(WindowPlacement, SetWindowPosKeepsWhatItsFlagsSay) {

@@ -97,6 +97,9 @@ TEST(UiView, TheCheckFindsOverlapsEscapesAndTextsThatDoNotFit) {
   EXPECT_TRUE(Has(p, "control 6 (Button) leaves its dialog"));
   EXPECT_TRUE(Has(p, "control 7 (Button) shows no text"));
   EXPECT_EQ(p.size(), 4u);
+  // A text drawn in no font shows nothing, however short.
+  SendMessageW(GetDlgItem(d.get(), 4), WM_SETFONT, 0, FALSE);
+  EXPECT_TRUE(Has(ze::ui::LayoutProblems(d.get()), "control 4 (Button) \"Inside\" has no font"));
   // A pair the caller names as meant to overlap is left out.
   EXPECT_FALSE(Has(ze::ui::LayoutProblems(d.get(), {{2, 1}}), "overlaps"));
   // A copy in the very place of its like shows as one control; moved by a

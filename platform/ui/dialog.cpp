@@ -117,8 +117,13 @@ std::vector<UINT> TakeUnscriptedDialogs() {
 
 }  // namespace ze::ui
 
-HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
-                                LPARAM parameter) {
+namespace {
+
+// A dialog and its controls from a template, its owner known to the
+// procedure from WM_INITDIALOG on; a modeless dialog is one of its owner's
+// children, a modal one is not.
+HWND MakeDialog(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure, LPARAM parameter,
+                bool modal) {
   size_t size = ze::ui::kUnboundedTemplate;
   ze::module::ResourceSizeAt(dialog_template, size);
   ze::ui::DialogTemplate t;
@@ -133,7 +138,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
   auto w = ze::ui::WindowOf(dialog);
   w->ex_style = t.ex_style;
   w->parent = owner;
-  if (auto o = ze::ui::WindowOf(owner)) o->children.push_back(dialog);
+  if (auto o = ze::ui::WindowOf(owner); o && !modal) o->children.push_back(dialog);
   w->procedure = procedure;
   w->instance = instance;
   w->words[DWLP_DLGPROC / 8] = reinterpret_cast<LONG_PTR>(procedure);
@@ -189,6 +194,13 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
   return dialog;
 }
 
+}  // namespace
+
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+                                LPARAM parameter) {
+  return MakeDialog(instance, dialog_template, owner, procedure, parameter, false);
+}
+
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM parameter) {
   HRSRC r = FindResourceW(instance, name, RT_DIALOG);
   if (!r) return nullptr;
@@ -197,11 +209,9 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC pr
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
                                 LPARAM parameter) {
-  // A modal dialog is not one of its owner's children.
-  HWND dialog = CreateDialogIndirectParamW(instance, dialog_template, nullptr, procedure, parameter);
+  HWND dialog = MakeDialog(instance, dialog_template, owner, procedure, parameter, true);
   if (!dialog) return -1;
   auto w = ze::ui::WindowOf(dialog);
-  w->parent = owner;
   UINT id = 0;
   ze::module::ResourceIdAt(dialog_template, id);
   const ze::ui::ModalDialog shown{dialog, w->text, instance, id};

@@ -242,7 +242,9 @@ SheetOutcome RunPropertySheetUI(PFNPROPSHEETUI entry, LPARAM lparam, const std::
                                            reinterpret_cast<LPARAM>(&d));
     if (!window) continue;
     open.pages.push_back({window, page->title, d});
-    out.titles.push_back(page->title);
+    // The tab's title: the page's own, else its template's caption.
+    const auto w = WindowOf(window);
+    out.titles.push_back(page->title.empty() && w ? w->text : page->title);
   }
   bool help = false;
   for (const SheetPage& p : open.pages) help = help || (p.description.dwFlags & PSP_HASHELP);

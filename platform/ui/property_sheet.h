@@ -168,7 +168,7 @@ struct SheetOutcome {
   bool ok_refused;        // the script answered OK and a page refused it
   size_t active;          // the page in front when the sheet closed
   size_t pages;           // pages created
-  std::vector<std::u16string> titles;
+  std::vector<std::u16string> titles;  // the tabs': a page's own, else its template's caption
   std::u16string title;   // of the info header
   WORD header_flags;
   ULONG_PTR icon;

@@ -434,6 +434,9 @@ void Check(HWND window, HDC dc, const std::vector<AllowedOverlap>& allowed, std:
     if (Label(c, &text, &width, &height, &format, &needs)) {
       if (text.empty()) {
         if (needs) out.push_back(Name(c) + " shows no text");
+      } else if (!c.font) {
+        // Drawn in no font, nothing of it shows.
+        out.push_back(Name(c) + " \"" + ze::Utf16ToUtf8(text) + "\" has no font");
       } else {
         const SIZE single = Measure(dc, c, text, DT_SINGLELINE | (format & DT_NOPREFIX), 0);
         const SIZE wrapped = Measure(dc, c, text, format, std::max(width, 1));

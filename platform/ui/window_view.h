@@ -33,8 +33,9 @@ std::string DescribeWindow(HWND window);
 // control that leaves its parent, two visible siblings that overlap
 // (unless one holds the other: a group box or a frame, or a pair `allowed`
 // names, by ids, or one is a copy of the other in its very place), a visible text that does not fit its control in the
-// control's font, a visible label, button or check box without a text.
-// One line each, naming the controls by id.
+// control's font or that has no font to be drawn in, a visible label,
+// button or check box without a text. One line each, naming the controls
+// by id.
 struct AllowedOverlap {
   int a, b;
 };

@@ -66,6 +66,20 @@ const Text kTexts[] = {
     {9000, u"A4 (210 x 297 mm)", u"A4 (210 x 297 mm)", u"A4 (210 x 297 mm)"},
     {9005, u"Letter (8.5 x 11 in)", u"\u30ec\u30bf\u30fc (8.5 x 11 in)", u"Lettre (8,5 x 11 po)"},
     {9025, u"A3 (297 x 420 mm)", u"A3 (297 x 420 mm)", u"A3 (297 x 420 mm)"},
+    {9001, u"A5 (148 x 210 mm)", u"A5 (148 x 210 mm)", u"A5 (148 x 210 mm)"},
+    {9002, u"A6 (105 x 148 mm)", u"A6 (105 x 148 mm)", u"A6 (105 x 148 mm)"},
+    {9003, u"B5 (JIS) (182 x 257 mm)", u"B5 (JIS) (182 x 257 mm)", u"B5 (JIS) (182 x 257 mm)"},
+    {9006, u"Legal (8.5 x 14 in)", u"\u30ea\u30fc\u30ac\u30eb (8.5 x 14 in)", u"L\u00e9gal (8,5 x 14 po)"},
+    {9007, u"Folio (8.5 x 13 in)", u"\u30d5\u30a9\u30fc\u30ea\u30aa (8.5 x 13 in)", u"Folio (8,5 x 13 po)"},
+    {9008, u"Executive (7.25 x 10.5 in)", u"\u30a8\u30b0\u30bc\u30af\u30c6\u30a3\u30d6 (7.25 x 10.5 in)", u"Ex\u00e9cutive (7,25 x 10,5 po)"},
+    {9009, u"Postcard (100 x 148 mm)", u"\u306f\u304c\u304d (100 x 148 mm)", u"Carte postale (100 x 148 mm)"},
+    {9010, u"Double Postcard (200 x 148 mm)", u"\u5f80\u5fa9\u306f\u304c\u304d (200 x 148 mm)", u"Carte postale double (200 x 148 mm)"},
+    {9015, u"Envelope DL (110 x 220 mm)", u"\u5c01\u7b52 DL (110 x 220 mm)", u"Enveloppe DL (110 x 220 mm)"},
+    {9016, u"Envelope C5 (162 x 229 mm)", u"\u5c01\u7b52 C5 (162 x 229 mm)", u"Enveloppe C5 (162 x 229 mm)"},
+    {9017, u"Envelope #10 (4.125 x 9.5 in)", u"\u5c01\u7b52 #10 (4.125 x 9.5 in)", u"Enveloppe #10 (4,125 x 9,5 po)"},
+    {9021, u"Envelope Monarch (3.875 x 7.5 in)", u"\u5c01\u7b52 Monarch (3.875 x 7.5 in)", u"Enveloppe Monarch (3,875 x 7,5 po)"},
+    {9026, u"B4 (JIS) (257 x 364 mm)", u"B4 (JIS) (257 x 364 mm)", u"B4 (JIS) (257 x 364 mm)"},
+    {9029, u"Tabloid (11 x 17 in)", u"\u30bf\u30d6\u30ed\u30a4\u30c9 (11 x 17 in)", u"Tablo\u00efd (11 x 17 po)"},
     {700, u"mm", u"mm", u"mm"},
     {1300, u"Plain Paper", u"\u666e\u901a\u7d19", u"Papier ordinaire"},
     {1301, u"Recycled Paper", u"\u518d\u751f\u7d19", u"Papier recycl\u00e9"},
@@ -125,6 +139,7 @@ const Text kTexts[] = {
     {2112, u"Printer Default", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u306e\u8a2d\u5b9a", u"Valeur de l'imprimante"},
     {2402, u"Standard (300 dpi)", u"\u6a19\u6e96 (300 dpi)", u"Standard (300 ppp)"},
     {2404, u"Standard", u"\u6a19\u6e96", u"Standard"},
+    {3800, u"Delete the selected paper?", u"\u9078\u629e\u3057\u305f\u7528\u7d19\u3092\u524a\u9664\u3057\u307e\u3059\u304b?", u"Supprimer le papier s\u00e9lectionn\u00e9 ?"},
     {3801, u"Driver Settings", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a", u"Param\u00e8tres du pilote"},
     {4119, u"Delete the selected driver setting?", u"\u9078\u629e\u3057\u305f\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a\u3092\u524a\u9664\u3057\u307e\u3059\u304b?",
      u"Supprimer le param\u00e8tre s\u00e9lectionn\u00e9 ?"},
@@ -335,6 +350,10 @@ const Text kTexts[] = {
     {3802, u"Delete this watermark?", u"\u3053\u306e\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af\u3092\u524a\u9664\u3057\u307e\u3059\u304b\uff1f", u"Supprimer ce filigrane ?"},
     {3905, u"No more watermarks can be added.", u"\u3053\u308c\u4ee5\u4e0a\u8ffd\u52a0\u3067\u304d\u307e\u305b\u3093\u3002", u"Impossible d'ajouter d'autres filigranes."},
     {11700, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che"},
+    {11701, u"Text 1:", u"\u30c6\u30ad\u30b9\u30c81:", u"Texte 1 :"},
+    {11702, u"Text 2:", u"\u30c6\u30ad\u30b9\u30c82:", u"Texte 2 :"},
+    {11703, u"Dept. password:", u"\u90e8\u9580\u30d1\u30b9\u30ef\u30fc\u30c9:", u"Code service :"},
+    {11704, u"Text 4:", u"\u30c6\u30ad\u30b9\u30c84:", u"Texte 4 :"},
     {11705, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che"},
     {11706, u"The first text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c81\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le premier texte ne peut contenir de guillemet."},
     {11707, u"The second text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c82\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le deuxi\u00e8me texte ne peut contenir de guillemet."},
@@ -342,36 +361,36 @@ const Text kTexts[] = {
     {11709, u"The fourth text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c84\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le quatri\u00e8me texte ne peut contenir de guillemet."},
     {12900, u"User Authentication", u"\u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c", u"Authentification"},
     {12908, u"Guest", u"\u30b2\u30b9\u30c8", u"Invit\u00e9"},
-    {2010, u"Overlay", u"Overlay", u"Overlay"},
-    {2012, u"PC Environment", u"PC Environment", u"PC Environment"},
-    {4313, u"Save the changes to this overlay?", u"Save the changes to this overlay?", u"Save the changes to this overlay?"},
-    {8400, u"Every page", u"Every page", u"Every page"},
-    {8401, u"First page", u"First page", u"First page"},
-    {8402, u"Odd pages", u"Odd pages", u"Odd pages"},
-    {8403, u"Even pages", u"Even pages", u"Even pages"},
-    {8404, u"Listed pages", u"Listed pages", u"Listed pages"},
-    {8507, u"Name", u"Name", u"Name"},
-    {8508, u"Pages", u"Pages", u"Pages"},
-    {8609, u"Overlay Definitions", u"Overlay Definitions", u"Overlay Definitions"},
-    {8700, u"Overlay Name", u"Overlay Name", u"Overlay Name"},
-    {8701, u"Enter a name for the overlay.", u"Enter a name for the overlay.", u"Enter a name for the overlay."},
-    {8702, u"An overlay name cannot hold '!'.", u"An overlay name cannot hold '!'.", u"An overlay name cannot hold '!'."},
-    {8703, u"Form Numbers", u"Form Numbers", u"Form Numbers"},
-    {8704, u"Enter the form numbers.", u"Enter the form numbers.", u"Enter the form numbers."},
-    {8705, u"Form numbers take digits, blanks and commas only.", u"Form numbers take digits, blanks and commas only.", u"Form numbers take digits, blanks and commas only."},
-    {8706, u"A form number is at most 32767.", u"A form number is at most 32767.", u"A form number is at most 32767."},
-    {8707, u"At most three form numbers can be given.", u"At most three form numbers can be given.", u"At most three form numbers can be given."},
-    {8708, u"Enter at least one form number.", u"Enter at least one form number.", u"Enter at least one form number."},
-    {8709, u"Pages", u"Pages", u"Pages"},
-    {8710, u"The page list cannot be read.", u"The page list cannot be read.", u"The page list cannot be read."},
-    {8711, u"Pages go up to 999.", u"Pages go up to 999.", u"Pages go up to 999."},
-    {8712, u"Enter the pages to print the overlay on.", u"Enter the pages to print the overlay on.", u"Enter the pages to print the overlay on."},
-    {8713, u"At most four overlays can be chosen.", u"At most four overlays can be chosen.", u"At most four overlays can be chosen."},
-    {8714, u"No more overlays can be defined.", u"No more overlays can be defined.", u"No more overlays can be defined."},
-    {8715, u"This overlay is chosen for the job. Delete it?", u"This overlay is chosen for the job. Delete it?", u"This overlay is chosen for the job. Delete it?"},
-    {8716, u"Choose one overlay to test.", u"Choose one overlay to test.", u"Choose one overlay to test."},
-    {8903, u"The test page was sent to the printer.", u"The test page was sent to the printer.", u"The test page was sent to the printer."},
-    {8904, u"Overlay Test Print", u"Overlay Test Print", u"Overlay Test Print"},
+    {2010, u"Overlay", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4", u"Surimpression"},
+    {2012, u"PC Environment", u"PC\u74b0\u5883", u"Environnement PC"},
+    {4313, u"Save the changes to this overlay?", u"\u3053\u306e\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u306e\u5909\u66f4\u3092\u4fdd\u5b58\u3057\u307e\u3059\u304b?", u"Enregistrer les modifications de cette surimpression ?"},
+    {8400, u"Every page", u"\u5168\u30da\u30fc\u30b8", u"Toutes les pages"},
+    {8401, u"First page", u"\u5148\u982d\u30da\u30fc\u30b8", u"Premi\u00e8re page"},
+    {8402, u"Odd pages", u"\u5947\u6570\u30da\u30fc\u30b8", u"Pages impaires"},
+    {8403, u"Even pages", u"\u5076\u6570\u30da\u30fc\u30b8", u"Pages paires"},
+    {8404, u"Listed pages", u"\u6307\u5b9a\u30da\u30fc\u30b8", u"Pages indiqu\u00e9es"},
+    {8507, u"Name", u"\u540d\u524d", u"Nom"},
+    {8508, u"Pages", u"\u30da\u30fc\u30b8", u"Pages"},
+    {8609, u"Overlay Definitions", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u306e\u5b9a\u7fa9", u"D\u00e9finitions de surimpression"},
+    {8700, u"Overlay Name", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u540d", u"Nom de la surimpression"},
+    {8701, u"Enter a name for the overlay.", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u540d\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez un nom pour la surimpression."},
+    {8702, u"An overlay name cannot hold '!'.", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u540d\u306b\u300c!\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Un nom de surimpression ne peut contenir '!'."},
+    {8703, u"Form Numbers", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7", u"Num\u00e9ros de formulaire"},
+    {8704, u"Enter the form numbers.", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez les num\u00e9ros de formulaire."},
+    {8705, u"Form numbers take digits, blanks and commas only.", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7\u306b\u306f\u6570\u5b57\u3001\u7a7a\u767d\u3001\u30ab\u30f3\u30de\u3060\u3051\u304c\u4f7f\u3048\u307e\u3059\u3002", u"Les num\u00e9ros de formulaire ne prennent que chiffres, espaces et virgules."},
+    {8706, u"A form number is at most 32767.", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7\u306f32767\u4ee5\u4e0b\u3067\u3059\u3002", u"Un num\u00e9ro de formulaire vaut au plus 32767."},
+    {8707, u"At most three form numbers can be given.", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7\u306f3\u3064\u307e\u3067\u6307\u5b9a\u3067\u304d\u307e\u3059\u3002", u"Trois num\u00e9ros de formulaire au plus."},
+    {8708, u"Enter at least one form number.", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7\u30921\u3064\u4ee5\u4e0a\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez au moins un num\u00e9ro de formulaire."},
+    {8709, u"Pages", u"\u30da\u30fc\u30b8", u"Pages"},
+    {8710, u"The page list cannot be read.", u"\u30da\u30fc\u30b8\u306e\u6307\u5b9a\u3092\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093\u3002", u"La liste des pages est illisible."},
+    {8711, u"Pages go up to 999.", u"\u30da\u30fc\u30b8\u306f999\u307e\u3067\u3067\u3059\u3002", u"Les pages vont jusqu'\u00e0 999."},
+    {8712, u"Enter the pages to print the overlay on.", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u3092\u5370\u5237\u3059\u308b\u30da\u30fc\u30b8\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez les pages o\u00f9 imprimer la surimpression."},
+    {8713, u"At most four overlays can be chosen.", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u306f4\u3064\u307e\u3067\u9078\u3079\u307e\u3059\u3002", u"Quatre surimpressions au plus peuvent \u00eatre choisies."},
+    {8714, u"No more overlays can be defined.", u"\u3053\u308c\u4ee5\u4e0a\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u3092\u5b9a\u7fa9\u3067\u304d\u307e\u305b\u3093\u3002", u"Impossible de d\u00e9finir d'autres surimpressions."},
+    {8715, u"This overlay is chosen for the job. Delete it?", u"\u3053\u306e\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u306f\u30b8\u30e7\u30d6\u3067\u9078\u629e\u3055\u308c\u3066\u3044\u307e\u3059\u3002\u524a\u9664\u3057\u307e\u3059\u304b?", u"Cette surimpression est choisie pour la t\u00e2che. La supprimer ?"},
+    {8716, u"Choose one overlay to test.", u"\u30c6\u30b9\u30c8\u3059\u308b\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u30921\u3064\u9078\u3093\u3067\u304f\u3060\u3055\u3044\u3002", u"Choisissez une surimpression \u00e0 tester."},
+    {8903, u"The test page was sent to the printer.", u"\u30c6\u30b9\u30c8\u30da\u30fc\u30b8\u3092\u30d7\u30ea\u30f3\u30bf\u30fc\u306b\u9001\u308a\u307e\u3057\u305f\u3002", u"La page de test a \u00e9t\u00e9 envoy\u00e9e \u00e0 l'imprimante."},
+    {8904, u"Overlay Test Print", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4\u306e\u30c6\u30b9\u30c8\u5370\u5237", u"Test de la surimpression"},
     // The device settings page.
     {10000, u"Options installed in the printer:", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u306e\u30aa\u30d7\u30b7\u30e7\u30f3:", u"Options install\u00e9es :"},
     {7801, u"Installed Options", u"\u88c5\u7740\u30aa\u30d7\u30b7\u30e7\u30f3", u"Options install\u00e9es"},
@@ -390,17 +409,27 @@ const Text kTexts[] = {
     {11003, u"PC Environment...", u"PC\u74b0\u5883...", u"Environnement PC..."},
     {11007, u"Code Print...", u"\u30b3\u30fc\u30c9\u5370\u5237...", u"Impression cod\u00e9e..."},
     {11008, u"Code print for the printer", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u306e\u30b3\u30fc\u30c9\u5370\u5237", u"Impression cod\u00e9e"},
-    {7811, u"None", u"None", u"None"},
-    {7812, u"2 Holes", u"2 Holes", u"2 Holes"},
-    {7813, u"2/3 Holes", u"2/3 Holes", u"2/3 Holes"},
-    {7814, u"4 Holes", u"4 Holes", u"4 Holes"},
-    {7815, u"2/4 Holes", u"2/4 Holes", u"2/4 Holes"},
-    {10004, u"Option", u"Option", u"Option"},
-    {10005, u"Value", u"Value", u"Value"},
-    {10200, u"This computer meets the printing requirements.", u"This computer meets the printing requirements.", u"This computer meets the printing requirements."},
-    {10201, u"The spool drive has too little free space.", u"The spool drive has too little free space.", u"The spool drive has too little free space."},
-    {10202, u"The computer has too little free memory.", u"The computer has too little free memory.", u"The computer has too little free memory."},
-    {10204, u"Large documents may not print.", u"Large documents may not print.", u"Large documents may not print."},
+    {7811, u"None", u"\u306a\u3057", u"Aucune"},
+    {7812, u"2 Holes", u"2\u7a74", u"2 trous"},
+    {7813, u"2/3 Holes", u"2/3\u7a74", u"2/3 trous"},
+    {7814, u"4 Holes", u"4\u7a74", u"4 trous"},
+    {7815, u"2/4 Holes", u"2/4\u7a74", u"2/4 trous"},
+    {10004, u"Option", u"\u30aa\u30d7\u30b7\u30e7\u30f3", u"Option"},
+    {10005, u"Value", u"\u5024", u"Valeur"},
+    {9900, u"MB", u"MB", u"Mo"},
+    {9902, u"This computer's resources", u"\u3053\u306e\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u306e\u30ea\u30bd\u30fc\u30b9", u"Ressources de cet ordinateur"},
+    {9903, u"Free spool space:", u"\u30b9\u30d7\u30fc\u30eb\u306e\u7a7a\u304d\u5bb9\u91cf:", u"Espace de spoule libre :"},
+    {9904, u"Free memory:", u"\u7a7a\u304d\u30e1\u30e2\u30ea\u30fc:", u"M\u00e9moire libre :"},
+    {9905, u"Free page file:", u"\u30da\u30fc\u30b8\u30d5\u30a1\u30a4\u30eb\u306e\u7a7a\u304d:", u"Fichier d'\u00e9change libre :"},
+    {9906, u"Documents printed:", u"\u5370\u5237\u3059\u308b\u6587\u66f8:", u"Documents imprim\u00e9s :"},
+    {9907, u"General documents", u"\u4e00\u822c\u6587\u66f8", u"Documents courants"},
+    {9908, u"DTP documents", u"DTP\u6587\u66f8", u"Documents PAO"},
+    {9909, u"Result:", u"\u7d50\u679c:", u"R\u00e9sultat :"},
+    {9910, u"Warn when the computer falls short", u"\u6761\u4ef6\u3092\u6e80\u305f\u3055\u306a\u3044\u3068\u304d\u306b\u8b66\u544a\u3059\u308b", u"Avertir si l'ordinateur ne suffit pas"},
+    {10200, u"This computer meets the printing requirements.", u"\u3053\u306e\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u306f\u5370\u5237\u306e\u6761\u4ef6\u3092\u6e80\u305f\u3057\u3066\u3044\u307e\u3059\u3002", u"Cet ordinateur remplit les conditions d'impression."},
+    {10201, u"The spool drive has too little free space.", u"\u30b9\u30d7\u30fc\u30eb\u30c9\u30e9\u30a4\u30d6\u306e\u7a7a\u304d\u5bb9\u91cf\u304c\u8db3\u308a\u307e\u305b\u3093\u3002", u"Le disque de spoule manque d'espace libre."},
+    {10202, u"The computer has too little free memory.", u"\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u306e\u7a7a\u304d\u30e1\u30e2\u30ea\u30fc\u304c\u8db3\u308a\u307e\u305b\u3093\u3002", u"L'ordinateur manque de m\u00e9moire libre."},
+    {10204, u"Large documents may not print.", u"\u5927\u304d\u306a\u6587\u66f8\u306f\u5370\u5237\u3067\u304d\u306a\u3044\u3053\u3068\u304c\u3042\u308a\u307e\u3059\u3002", u"Les grands documents risquent de ne pas s'imprimer."},
     // The long paper settings and list.
     {11907, u"None", u"\u306a\u3057", u"Aucun"},
     {11908, u"Stretch", u"\u4f38\u7e2e", u"\u00c9tirer"},
@@ -408,95 +437,95 @@ const Text kTexts[] = {
     {11920, u"Automatic", u"\u81ea\u52d5", u"Automatique"},
     {11921, u"Each page", u"\u30da\u30fc\u30b8\u3054\u3068", u"Chaque page"},
     {11922, u"End of job", u"\u30b8\u30e7\u30d6\u306e\u7d42\u308f\u308a", u"Fin de t\u00e2che"},
-    // The colour matching dialog (the same text in each language).
-    {11500, u"Color Matching", u"Color Matching", u"Color Matching"},
-    {11501, u"Match to the monitor", u"Match to the monitor", u"Match to the monitor"},
-    {11502, u"Match for photos", u"Match for photos", u"Match for photos"},
-    {11503, u"No matching", u"No matching", u"No matching"},
-    {11504, u"Printer matching", u"Printer matching", u"Printer matching"},
-    {11505, u"Application matching", u"Application matching", u"Application matching"},
-    {11506, u"Input", u"Input", u"Input"},
-    {11507, u"RGB profile:", u"RGB profile:", u"RGB profile:"},
-    {11508, u"CMYK profile:", u"CMYK profile:", u"CMYK profile:"},
-    {11509, u"Output", u"Output", u"Output"},
-    {11510, u"Output profile:", u"Output profile:", u"Output profile:"},
-    {11511, u"Rendering intent:", u"Rendering intent:", u"Rendering intent:"},
-    {11512, u"Precision", u"Precision", u"Precision"},
-    {11513, u"Speed", u"Speed", u"Speed"},
-    {11514, u"Quality", u"Quality", u"Quality"},
-    {11517, u"Black:", u"Black:", u"Black:"},
-    {11568, u"Black text and graphics", u"Black text and graphics", u"Black text and graphics"},
+    // The colour matching dialog.
+    {11500, u"Color Matching", u"\u30ab\u30e9\u30fc\u30de\u30c3\u30c1\u30f3\u30b0", u"Correspondance des couleurs"},
+    {11501, u"Match to the monitor", u"\u30e2\u30cb\u30bf\u30fc\u306b\u5408\u308f\u305b\u308b", u"Comme \u00e0 l'\u00e9cran"},
+    {11502, u"Match for photos", u"\u5199\u771f\u306b\u5408\u308f\u305b\u308b", u"Pour les photos"},
+    {11503, u"No matching", u"\u30de\u30c3\u30c1\u30f3\u30b0\u3057\u306a\u3044", u"Sans correspondance"},
+    {11504, u"Printer matching", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u3067\u30de\u30c3\u30c1\u30f3\u30b0", u"Par l'imprimante"},
+    {11505, u"Application matching", u"\u30a2\u30d7\u30ea\u30b1\u30fc\u30b7\u30e7\u30f3\u3067\u30de\u30c3\u30c1\u30f3\u30b0", u"Par l'application"},
+    {11506, u"Input", u"\u5165\u529b", u"Entr\u00e9e"},
+    {11507, u"RGB profile:", u"RGB\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb:", u"Profil RVB :"},
+    {11508, u"CMYK profile:", u"CMYK\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb:", u"Profil CMJN :"},
+    {11509, u"Output", u"\u51fa\u529b", u"Sortie"},
+    {11510, u"Output profile:", u"\u51fa\u529b\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb:", u"Profil de sortie :"},
+    {11511, u"Rendering intent:", u"\u30ec\u30f3\u30c0\u30ea\u30f3\u30b0\u30a4\u30f3\u30c6\u30f3\u30c8:", u"Mode de rendu :"},
+    {11512, u"Precision", u"\u7cbe\u5ea6", u"Pr\u00e9cision"},
+    {11513, u"Speed", u"\u901f\u5ea6\u512a\u5148", u"Vitesse"},
+    {11514, u"Quality", u"\u54c1\u8cea\u512a\u5148", u"Qualit\u00e9"},
+    {11517, u"Black:", u"\u9ed2:", u"Noir :"},
+    {11568, u"Black text and graphics", u"\u9ed2\u306e\u6587\u5b57\u3068\u30b0\u30e9\u30d5\u30a3\u30c3\u30af\u30b9", u"Texte et graphiques noirs"},
     {11519, u"sRGB", u"sRGB", u"sRGB"},
-    {11520, u"Wide gamut RGB", u"Wide gamut RGB", u"Wide gamut RGB"},
+    {11520, u"Wide gamut RGB", u"\u5e83\u8272\u57dfRGB", u"RVB \u00e0 gamme \u00e9tendue"},
     {11521, u"NTSC", u"NTSC", u"NTSC"},
     {11522, u"PAL/SECAM", u"PAL/SECAM", u"PAL/SECAM"},
     {11523, u"SMPTE-C", u"SMPTE-C", u"SMPTE-C"},
     {11524, u"CIE RGB", u"CIE RGB", u"CIE RGB"},
-    {11525, u"Monitor 5000 K", u"Monitor 5000 K", u"Monitor 5000 K"},
-    {11526, u"Monitor 5500 K", u"Monitor 5500 K", u"Monitor 5500 K"},
-    {11527, u"Monitor 6500 K", u"Monitor 6500 K", u"Monitor 6500 K"},
-    {11528, u"Monitor 7500 K", u"Monitor 7500 K", u"Monitor 7500 K"},
-    {11529, u"Monitor 9300 K", u"Monitor 9300 K", u"Monitor 9300 K"},
-    {11530, u"Gamma 1.8", u"Gamma 1.8", u"Gamma 1.8"},
-    {11531, u"Gamma 2.2", u"Gamma 2.2", u"Gamma 2.2"},
-    {11532, u"CMYK press 1", u"CMYK press 1", u"CMYK press 1"},
-    {11533, u"CMYK press 2", u"CMYK press 2", u"CMYK press 2"},
-    {11534, u"CMYK press 3", u"CMYK press 3", u"CMYK press 3"},
-    {11535, u"CMYK press 4", u"CMYK press 4", u"CMYK press 4"},
-    {11536, u"CMYK press 5", u"CMYK press 5", u"CMYK press 5"},
-    {11537, u"CMYK press 6", u"CMYK press 6", u"CMYK press 6"},
-    {11538, u"CMYK press 7", u"CMYK press 7", u"CMYK press 7"},
-    {11539, u"CMYK press 8", u"CMYK press 8", u"CMYK press 8"},
-    {11540, u"CMYK press 9", u"CMYK press 9", u"CMYK press 9"},
-    {11541, u"CMYK press 10", u"CMYK press 10", u"CMYK press 10"},
-    {11542, u"CMYK press 11", u"CMYK press 11", u"CMYK press 11"},
-    {11543, u"CMYK press 12", u"CMYK press 12", u"CMYK press 12"},
-    {11544, u"CMYK press 13", u"CMYK press 13", u"CMYK press 13"},
-    {11545, u"CMYK press 14", u"CMYK press 14", u"CMYK press 14"},
-    {11546, u"CMYK press 15", u"CMYK press 15", u"CMYK press 15"},
-    {11547, u"CMYK press 16", u"CMYK press 16", u"CMYK press 16"},
-    {11548, u"Printer standard", u"Printer standard", u"Printer standard"},
-    {11549, u"Printer vivid", u"Printer vivid", u"Printer vivid"},
-    {11550, u"Printer photo", u"Printer photo", u"Printer photo"},
-    {11551, u"Printer office", u"Printer office", u"Printer office"},
-    {11552, u"Printer graphics", u"Printer graphics", u"Printer graphics"},
-    {11553, u"Printer text", u"Printer text", u"Printer text"},
-    {11554, u"Printer proof", u"Printer proof", u"Printer proof"},
-    {11555, u"Output profile 1", u"Output profile 1", u"Output profile 1"},
-    {11556, u"Output profile 2", u"Output profile 2", u"Output profile 2"},
-    {11557, u"Output profile 3", u"Output profile 3", u"Output profile 3"},
-    {11558, u"Output profile 4", u"Output profile 4", u"Output profile 4"},
-    {11559, u"Output profile 5", u"Output profile 5", u"Output profile 5"},
-    {11560, u"Output profile 6", u"Output profile 6", u"Output profile 6"},
-    {11561, u"Perceptual", u"Perceptual", u"Perceptual"},
-    {11562, u"Saturation", u"Saturation", u"Saturation"},
-    {11563, u"Relative colorimetric", u"Relative colorimetric", u"Relative colorimetric"},
-    {11564, u"Absolute colorimetric", u"Absolute colorimetric", u"Absolute colorimetric"},
-    // The office and grey-scale dialogs (the same text in each language).
-    {11400, u"Office Color", u"Office Color", u"Office Color"},
-    {11405, u"Grey Scale", u"Grey Scale", u"Grey Scale"},
-    {7200, u"Brightness", u"Brightness", u"Brightness"},
-    {7201, u"Contrast", u"Contrast", u"Contrast"},
-    {7202, u"Lighter or darker, softer or harder", u"Lighter or darker, softer or harder", u"Lighter or darker, softer or harder"},
-    {6200, u"Brightness", u"Brightness", u"Brightness"},
-    {6600, u"Saturation", u"Saturation", u"Saturation"},
-    {6601, u"Lighter or darker, paler or stronger", u"Lighter or darker, paler or stronger", u"Lighter or darker, paler or stronger"},
-    {11401, u"Color balance", u"Color balance", u"Color balance"},
-    {11402, u"Balance:", u"Balance:", u"Balance:"},
-    {11403, u"Use a color setting", u"Use a color setting", u"Use a color setting"},
-    {8003, u"Black:", u"Black:", u"Black:"},
-    {8004, u"Auto", u"Auto", u"Auto"},
-    {8005, u"Black", u"Black", u"Black"},
-    {8006, u"Mixed", u"Mixed", u"Mixed"},
-    {11308, u"Image smoothing", u"Image smoothing", u"Image smoothing"},
-    {11309, u"Smoothing:", u"Smoothing:", u"Smoothing:"},
-    {11310, u"Pure black text", u"Pure black text", u"Pure black text"},
-    {6500, u"Normal", u"Normal", u"Normal"},
-    {6501, u"Warm", u"Warm", u"Warm"},
-    {6502, u"Cool", u"Cool", u"Cool"},
-    {6503, u"Vivid", u"Vivid", u"Vivid"},
-    {6504, u"Soft", u"Soft", u"Soft"},
-    {6505, u"Natural", u"Natural", u"Natural"},
+    {11525, u"Monitor 5000 K", u"\u30e2\u30cb\u30bf\u30fc 5000 K", u"\u00c9cran 5000 K"},
+    {11526, u"Monitor 5500 K", u"\u30e2\u30cb\u30bf\u30fc 5500 K", u"\u00c9cran 5500 K"},
+    {11527, u"Monitor 6500 K", u"\u30e2\u30cb\u30bf\u30fc 6500 K", u"\u00c9cran 6500 K"},
+    {11528, u"Monitor 7500 K", u"\u30e2\u30cb\u30bf\u30fc 7500 K", u"\u00c9cran 7500 K"},
+    {11529, u"Monitor 9300 K", u"\u30e2\u30cb\u30bf\u30fc 9300 K", u"\u00c9cran 9300 K"},
+    {11530, u"Gamma 1.8", u"\u30ac\u30f3\u30de 1.8", u"Gamma 1,8"},
+    {11531, u"Gamma 2.2", u"\u30ac\u30f3\u30de 2.2", u"Gamma 2,2"},
+    {11532, u"CMYK press 1", u"CMYK\u5370\u5237 1", u"Presse CMJN 1"},
+    {11533, u"CMYK press 2", u"CMYK\u5370\u5237 2", u"Presse CMJN 2"},
+    {11534, u"CMYK press 3", u"CMYK\u5370\u5237 3", u"Presse CMJN 3"},
+    {11535, u"CMYK press 4", u"CMYK\u5370\u5237 4", u"Presse CMJN 4"},
+    {11536, u"CMYK press 5", u"CMYK\u5370\u5237 5", u"Presse CMJN 5"},
+    {11537, u"CMYK press 6", u"CMYK\u5370\u5237 6", u"Presse CMJN 6"},
+    {11538, u"CMYK press 7", u"CMYK\u5370\u5237 7", u"Presse CMJN 7"},
+    {11539, u"CMYK press 8", u"CMYK\u5370\u5237 8", u"Presse CMJN 8"},
+    {11540, u"CMYK press 9", u"CMYK\u5370\u5237 9", u"Presse CMJN 9"},
+    {11541, u"CMYK press 10", u"CMYK\u5370\u5237 10", u"Presse CMJN 10"},
+    {11542, u"CMYK press 11", u"CMYK\u5370\u5237 11", u"Presse CMJN 11"},
+    {11543, u"CMYK press 12", u"CMYK\u5370\u5237 12", u"Presse CMJN 12"},
+    {11544, u"CMYK press 13", u"CMYK\u5370\u5237 13", u"Presse CMJN 13"},
+    {11545, u"CMYK press 14", u"CMYK\u5370\u5237 14", u"Presse CMJN 14"},
+    {11546, u"CMYK press 15", u"CMYK\u5370\u5237 15", u"Presse CMJN 15"},
+    {11547, u"CMYK press 16", u"CMYK\u5370\u5237 16", u"Presse CMJN 16"},
+    {11548, u"Printer standard", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u6a19\u6e96", u"Imprimante standard"},
+    {11549, u"Printer vivid", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u9bae\u3084\u304b", u"Imprimante vive"},
+    {11550, u"Printer photo", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u5199\u771f", u"Imprimante photo"},
+    {11551, u"Printer office", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u30aa\u30d5\u30a3\u30b9", u"Imprimante bureautique"},
+    {11552, u"Printer graphics", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u30b0\u30e9\u30d5\u30a3\u30c3\u30af\u30b9", u"Imprimante graphiques"},
+    {11553, u"Printer text", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u6587\u5b57", u"Imprimante texte"},
+    {11554, u"Printer proof", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u6821\u6b63", u"Imprimante \u00e9preuve"},
+    {11555, u"Output profile 1", u"\u51fa\u529b\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb 1", u"Profil de sortie 1"},
+    {11556, u"Output profile 2", u"\u51fa\u529b\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb 2", u"Profil de sortie 2"},
+    {11557, u"Output profile 3", u"\u51fa\u529b\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb 3", u"Profil de sortie 3"},
+    {11558, u"Output profile 4", u"\u51fa\u529b\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb 4", u"Profil de sortie 4"},
+    {11559, u"Output profile 5", u"\u51fa\u529b\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb 5", u"Profil de sortie 5"},
+    {11560, u"Output profile 6", u"\u51fa\u529b\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb 6", u"Profil de sortie 6"},
+    {11561, u"Perceptual", u"\u77e5\u899a\u7684", u"Perceptif"},
+    {11562, u"Saturation", u"\u5f69\u5ea6", u"Saturation"},
+    {11563, u"Relative colorimetric", u"\u76f8\u5bfe\u7684\u306a\u8272\u57df\u3092\u7dad\u6301", u"Colorim\u00e9trie relative"},
+    {11564, u"Absolute colorimetric", u"\u7d76\u5bfe\u7684\u306a\u8272\u57df\u3092\u7dad\u6301", u"Colorim\u00e9trie absolue"},
+    // The office and grey-scale dialogs.
+    {11400, u"Office Color", u"\u30aa\u30d5\u30a3\u30b9\u30ab\u30e9\u30fc", u"Couleur bureautique"},
+    {11405, u"Grey Scale", u"\u30b0\u30ec\u30fc\u30b9\u30b1\u30fc\u30eb", u"Niveaux de gris"},
+    {7200, u"Brightness", u"\u660e\u308b\u3055", u"Luminosit\u00e9"},
+    {7201, u"Contrast", u"\u30b3\u30f3\u30c8\u30e9\u30b9\u30c8", u"Contraste"},
+    {7202, u"Lighter or darker, softer or harder", u"\u660e\u308b\u304f\u30fb\u6697\u304f\u3001\u67d4\u3089\u304b\u304f\u30fb\u786c\u304f", u"Plus clair ou plus sombre, plus doux ou plus dur"},
+    {6200, u"Brightness", u"\u660e\u308b\u3055", u"Luminosit\u00e9"},
+    {6600, u"Saturation", u"\u5f69\u5ea6", u"Saturation"},
+    {6601, u"Lighter or darker, paler or stronger", u"\u660e\u308b\u304f\u30fb\u6697\u304f\u3001\u6de1\u304f\u30fb\u6fc3\u304f", u"Plus clair ou plus sombre, plus p\u00e2le ou plus vif"},
+    {11401, u"Color balance", u"\u30ab\u30e9\u30fc\u30d0\u30e9\u30f3\u30b9", u"\u00c9quilibre couleur"},
+    {11402, u"Balance:", u"\u30d0\u30e9\u30f3\u30b9:", u"\u00c9quilibre :"},
+    {11403, u"Use a color setting", u"\u30ab\u30e9\u30fc\u8a2d\u5b9a\u3092\u4f7f\u3046", u"Utiliser un r\u00e9glage de couleur"},
+    {8003, u"Black:", u"\u9ed2:", u"Noir :"},
+    {8004, u"Auto", u"\u81ea\u52d5", u"Auto"},
+    {8005, u"Black", u"\u9ed2", u"Noir"},
+    {8006, u"Mixed", u"\u6df7\u8272", u"Mixte"},
+    {11308, u"Image smoothing", u"\u30b9\u30e0\u30fc\u30b8\u30f3\u30b0", u"Lissage d'image"},
+    {11309, u"Smoothing:", u"\u30b9\u30e0\u30fc\u30b8\u30f3\u30b0:", u"Lissage :"},
+    {11310, u"Pure black text", u"\u6587\u5b57\u3092\u9ed2\u3067\u5370\u5237", u"Texte en noir pur"},
+    {6500, u"Normal", u"\u6a19\u6e96", u"Normal"},
+    {6501, u"Warm", u"\u6696\u8272", u"Chaud"},
+    {6502, u"Cool", u"\u5bd2\u8272", u"Froid"},
+    {6503, u"Vivid", u"\u9bae\u3084\u304b", u"Vif"},
+    {6504, u"Soft", u"\u30bd\u30d5\u30c8", u"Doux"},
+    {6505, u"Natural", u"\u30ca\u30c1\u30e5\u30e9\u30eb", u"Naturel"},
     {12100, u"Long Papers", u"\u9577\u5c3a\u7d19\u306e\u767b\u9332", u"Papiers longs"},
     {12101, u"Long papers:", u"\u9577\u5c3a\u7d19:", u"Papiers longs :"},
     {12102, u"Width:", u"\u5e45:", u"Largeur :"},
@@ -518,12 +547,12 @@ const Text kTexts[] = {
     {12121, u"Replace", u"\u7f6e\u63db", u"Remplacer"},
     {12122, u"Sizes:", u"\u30b5\u30a4\u30ba:", u"Tailles :"},
     {12123, u"On the fly", u"\u5370\u5237\u4e2d", u"En continu"},
-    {12124, u"Cut mode:", u"\u30ab\u30c3\u30c8\u65b9\u6cd5:", u"Mode de coupe :"},
+    {12124, u"Cut mode:", u"\u30ab\u30c3\u30c8\u65b9\u6cd5:", u"D\u00e9coupe :"},
     {8600, u"Overlays", u"\u30aa\u30fc\u30d0\u30fc\u30ec\u30a4", u"Surimpressions"},
     {8601, u"Add", u"\u8ffd\u52a0", u"Ajouter"},
     {8602, u"Delete", u"\u524a\u9664", u"Supprimer"},
     {8603, u"Name", u"\u540d\u524d", u"Nom"},
-    {8604, u"Form numbers", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7", u"Num\u00e9ros de formulaire"},
+    {8604, u"Form numbers", u"\u30d5\u30a9\u30fc\u30e0\u756a\u53f7", u"N\u00b0 de formulaire"},
     {8605, u"Print on", u"\u5370\u5237\u3059\u308b\u30da\u30fc\u30b8", u"Imprimer sur"},
     {8606, u"Pages", u"\u30da\u30fc\u30b8", u"Pages"},
     {8607, u"Close", u"\u9589\u3058\u308b", u"Fermer"},
@@ -544,6 +573,31 @@ const Text kTexts[] = {
     {2021, u"Code Print Password", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u30d1\u30b9\u30ef\u30fc\u30c9", u"Mot de passe du code"},
     {2212, u"Cancel Printing", u"\u5370\u5237\u4e2d\u6b62", u"Annuler l'impression"},
     {4318, u"Enter the password.", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Entrez le mot de passe."},
+    {12500, u"Protect the code print", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u4fdd\u8b77", u"Prot\u00e9ger le code"},
+    {12501, u"Use a password", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u4f7f\u3046", u"Utiliser un mot de passe"},
+    {12502, u"Password:", u"\u30d1\u30b9\u30ef\u30fc\u30c9:", u"Mot de passe :"},
+    {12503, u"Up to 10 characters", u"10\u6587\u5b57\u307e\u3067", u"10 caract\u00e8res au plus"},
+    {12504, u"Release without asking", u"\u78ba\u8a8d\u305b\u305a\u306b\u89e3\u9664", u"Lib\u00e9rer sans demander"},
+    {12505, u"Ask for a confirmation", u"\u78ba\u8a8d\u3057\u3066\u304b\u3089\u89e3\u9664", u"Demander une confirmation"},
+    {12506, u"Ask for the password", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u78ba\u8a8d\u3057\u3066\u89e3\u9664", u"Demander le mot de passe"},
+    {12507, u"Without asking, a job prints with the password given here.", u"\u78ba\u8a8d\u3057\u306a\u3044\u5834\u5408\u306f\u3001\u3053\u3053\u3067\u5165\u529b\u3057\u305f\u30d1\u30b9\u30ef\u30fc\u30c9\u3067\u5370\u5237\u3057\u307e\u3059\u3002", u"Sans demande, la t\u00e2che s'imprime avec ce mot de passe."},
+    {12508, u"With a confirmation, each job asks before it prints.", u"\u78ba\u8a8d\u3059\u308b\u5834\u5408\u306f\u3001\u5370\u5237\u306e\u305f\u3073\u306b\u78ba\u8a8d\u3057\u307e\u3059\u3002", u"Avec confirmation, chaque t\u00e2che demande avant d'imprimer."},
+    {12509, u"With the password, each job asks for it.", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u306e\u5834\u5408\u306f\u3001\u5370\u5237\u306e\u305f\u3073\u306b\u5165\u529b\u3057\u307e\u3059\u3002", u"Avec mot de passe, chaque t\u00e2che le demande."},
+    {12600, u"Allow access from the printer", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u304b\u3089\u306e\u30a2\u30af\u30bb\u30b9\u3092\u8a31\u53ef", u"Autoriser l'acc\u00e8s par l'imprimante"},
+    {12601, u"Printer access", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u30a2\u30af\u30bb\u30b9", u"Acc\u00e8s par l'imprimante"},
+    {12602, u"The printer may then release code print jobs.", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u3067\u30b3\u30fc\u30c9\u5370\u5237\u306e\u30b8\u30e7\u30d6\u3092\u89e3\u9664\u3067\u304d\u307e\u3059\u3002", u"L'imprimante peut alors lib\u00e9rer les t\u00e2ches cod\u00e9es."},
+    {12700, u"This job carries a code print.", u"\u3053\u306e\u30b8\u30e7\u30d6\u306f\u30b3\u30fc\u30c9\u5370\u5237\u3067\u3059\u3002", u"Cette t\u00e2che porte un code."},
+    {12701, u"It prints once it is released.", u"\u89e3\u9664\u3059\u308b\u3068\u5370\u5237\u3055\u308c\u307e\u3059\u3002", u"Elle s'imprime une fois lib\u00e9r\u00e9e."},
+    {12702, u"Release this job", u"\u3053\u306e\u30b8\u30e7\u30d6\u3092\u89e3\u9664", u"Lib\u00e9rer cette t\u00e2che"},
+    {12703, u"Cancel Printing stops the job.", u"[\u5370\u5237\u4e2d\u6b62]\u3067\u30b8\u30e7\u30d6\u3092\u4e2d\u6b62\u3057\u307e\u3059\u3002", u"Annuler l'impression arr\u00eate la t\u00e2che."},
+    {12704, u"OK prints it as chosen.", u"[OK]\u3067\u9078\u629e\u3069\u304a\u308a\u306b\u5370\u5237\u3057\u307e\u3059\u3002", u"OK l'imprime comme choisi."},
+    {12800, u"This job carries a code print.", u"\u3053\u306e\u30b8\u30e7\u30d6\u306f\u30b3\u30fc\u30c9\u5370\u5237\u3067\u3059\u3002", u"Cette t\u00e2che porte un code."},
+    {12801, u"Its password releases it.", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3067\u89e3\u9664\u3057\u307e\u3059\u3002", u"Son mot de passe la lib\u00e8re."},
+    {12802, u"Release this job", u"\u3053\u306e\u30b8\u30e7\u30d6\u3092\u89e3\u9664", u"Lib\u00e9rer cette t\u00e2che"},
+    {12803, u"Password:", u"\u30d1\u30b9\u30ef\u30fc\u30c9:", u"Mot de passe :"},
+    {12804, u"Up to 10 characters", u"10\u6587\u5b57\u307e\u3067", u"10 caract\u00e8res au plus"},
+    {12805, u"Cancel Printing stops the job.", u"[\u5370\u5237\u4e2d\u6b62]\u3067\u30b8\u30e7\u30d6\u3092\u4e2d\u6b62\u3057\u307e\u3059\u3002", u"Annuler l'impression arr\u00eate la t\u00e2che."},
+    {12806, u"OK prints it as chosen.", u"[OK]\u3067\u9078\u629e\u3069\u304a\u308a\u306b\u5370\u5237\u3057\u307e\u3059\u3002", u"OK l'imprime comme choisi."},
     {12200, u"Print a validation code", u"\u30b3\u30fc\u30c9\u3092\u5370\u5237\u3059\u308b", u"Imprimer un code"},
     {12201, u"Password", u"\u30d1\u30b9\u30ef\u30fc\u30c9", u"Mot de passe"},
     {12211, u"Code lists (*.csv)", u"\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8 (*.csv)", u"Listes de codes (*.csv)"},
@@ -607,7 +661,7 @@ constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 constexpr size_t kDialogCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPictures = 121;  // pcl_pictures.inc, in each language as the templates are
+constexpr size_t kPictures = 123;  // pcl_pictures.inc, in each language as the templates are
 constexpr size_t kPictureCount = kPictures * kLanguageCount;
 #else
 constexpr size_t kPictureCount = 0;
@@ -664,10 +718,12 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return Item(id, ZE_CLASS_BUTTON, u"", BS_CHECKBOX | WS_TABSTOP, x, y, cx, 10);
 }
 
-// Buttons of dialogs; their labels come from the strings module.
-[[maybe_unused]] std::vector<ze::ui::DialogItem> OkCancel(SHORT y) {
+// Buttons of dialogs; most procedures label them from the strings module,
+// the others keep the template's texts.
+[[maybe_unused]] std::vector<ze::ui::DialogItem> OkCancel(WORD language, SHORT y) {
   return {Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 60, y, 50, 14),
-          Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 115, y, 50, 14)};
+          Item(IDCANCEL, ZE_CLASS_BUTTON, T(language, u"Cancel", u"\u30ad\u30e3\u30f3\u30bb\u30eb", u"Annuler"), 0, 115, y,
+               50, 14)};
 }
 
 // The layout preview (item 30) is a control class the user-interface
@@ -733,16 +789,15 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
     t.items.push_back(Item(1941, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 60, 62, 40, 10));
     t.items.push_back(Item(1942, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 105, 62, 40, 10));
   }
-  for (auto& i : OkCancel(128)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 128)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
 // 3912: the notice about 2-sided printing from tray 1.
 [[maybe_unused]] std::vector<BYTE> DuplexTrayDialog(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 220, 90, u"Notice", u"\u304a\u77e5\u3089\u305b", u"Avis");
-  t.items = {Item(3910, ZE_CLASS_STATIC, u"", 0, 10, 10, 200, 40), Item(3911, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 55, 200, 10),
-             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 60, 70, 50, 14),
-             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 115, 70, 50, 14)};
+  t.items = {Item(3910, ZE_CLASS_STATIC, u"", 0, 10, 10, 200, 40), Item(3911, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 55, 200, 10)};
+  for (auto& i : OkCancel(language, 70)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -756,7 +811,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(1122, ZE_CLASS_STATIC, u"", 0, 10, 54, 50, 8), Item(1121, ZE_CLASS_EDIT, u"", 0, 60, 52, 40, 12),
              Item(1110, ZE_CLASS_STATIC, u"", 0, 105, 54, 80, 8),
              Item(2808, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 70, 180, 10)};
-  for (auto& i : OkCancel(88)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 88)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -816,7 +871,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(20, ZE_CLASS_BUTTON, text(u"Default", u"\u6a19\u6e96\u306b\u623b\u3059", u"Par d\u00e9faut"), WS_TABSTOP, 10, 122, 50, 14),
              Item(21, ZE_CLASS_BUTTON, text(u"Reset All", u"\u3059\u3079\u3066\u623b\u3059", u"Tout r\u00e9tablir"), WS_TABSTOP, 65, 122, 50, 14),
              Item(50, ZE_CLASS_BUTTON, text(u"Help", u"\u30d8\u30eb\u30d7", u"Aide"), WS_TABSTOP, 180, 140, 50, 14)};
-  for (auto& i : OkCancel(140)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 140)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -861,7 +916,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(1043, ZE_CLASS_BUTTON, text(u"User Name", u"\u30e6\u30fc\u30b6\u30fc\u540d", u"Nom d\u2019utilisateur"), BS_AUTOCHECKBOX, 186, 139, 100, 10),
              Item(1044, ZE_CLASS_BUTTON, text(u"Computer Name", u"\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u540d", u"Nom de l\u2019ordinateur"), BS_AUTOCHECKBOX, 186, 151, 100, 10),
              Item(50, ZE_CLASS_BUTTON, text(u"Help", u"\u30d8\u30eb\u30d7", u"Aide"), 0, 240, 200, 50, 14)};
-  for (auto& i : OkCancel(200)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 200)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -873,7 +928,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(2425, ZE_CLASS_STATIC, u"", 0, 10, 42, 60, 8),  Item(2426, ZE_CLASS_EDIT, u"", ES_PASSWORD, 75, 40, 135, 12),
              Item(2427, ZE_CLASS_STATIC, u"", 0, 10, 58, 60, 8),  Item(2428, ZE_CLASS_EDIT, u"", 0, 75, 56, 135, 12),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 108, 45, 14), Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 108, 40, 14)};
-  for (auto& i : OkCancel(108)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 108)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -890,7 +945,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(3840, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 76, 200, 10),
              Item(3841, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 88, 200, 10),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 108, 45, 14), Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 108, 40, 14)};
-  for (auto& i : OkCancel(108)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 108)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -926,7 +981,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(2556, ZE_CLASS_STATIC, text(u"Settings:", u"\u8a2d\u5b9a:", u"R\u00e9glages :"), 0, 22, 77, 36, 8),
              Item(236, ZE_CLASS_BUTTON, text(u"Details...", u"\u8a73\u7d30...", u"D\u00e9tails..."), 0, 60, 75, 50, 12),
              Item(417, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 12, 91, 128, 10),
-             Item(422, ZE_CLASS_STATIC, u"", 0, 22, 104, 36, 8),
+             Item(422, ZE_CLASS_STATIC, u"", 0, 20, 104, 39, 8),
              Item(421, ZE_CLASS_COMBOBOX, u"", 0, 60, 102, 80, 60),
              Item(423, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 12, 117, 128, 10),
              Item(445, ZE_CLASS_STATIC, u"", 0, 22, 129, 60, 8),
@@ -942,10 +997,10 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(443, ZE_CLASS_BUTTON, u"", 0, 150, 118, 94, 14),
              Item(444, ZE_CLASS_STATIC, u"", 0, 150, 134, 94, 18),
              icon,
-             Item(140, ZE_CLASS_STATIC, u"", 0, 30, 200, 60, 8),
-             Item(141, ZE_CLASS_COMBOBOX, u"", 0, 30, 210, 96, 80),
-             Item(142, ZE_CLASS_BUTTON, u"", 0, 128, 209, 30, 14),
-             Item(143, ZE_CLASS_BUTTON, u"", 0, 160, 209, 30, 14),
+             Item(140, ZE_CLASS_STATIC, u"", 0, 30, 200, 100, 8),
+             Item(141, ZE_CLASS_COMBOBOX, u"", 0, 30, 210, 76, 80),
+             Item(142, ZE_CLASS_BUTTON, u"", 0, 108, 209, 44, 14),
+             Item(143, ZE_CLASS_BUTTON, u"", 0, 154, 209, 38, 14),
              Item(20, ZE_CLASS_BUTTON, text(u"Default", u"\u6a19\u6e96\u306b\u623b\u3059", u"Par d\u00e9faut"), 0, 194, 192, 50, 14),
              Item(21, ZE_CLASS_BUTTON, text(u"Reset All", u"\u3059\u3079\u3066\u623b\u3059", u"Tout r\u00e9tablir"), 0, 194, 210, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
@@ -962,7 +1017,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
                                    u"Enregistrer le param\u00e8tre");
   t.items = {Item(2110, ZE_CLASS_STATIC, u"", 0, 10, 10, 160, 8), Item(2111, ZE_CLASS_EDIT, u"", 0, 10, 20, 160, 12),
              Item(2112, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 38, 160, 10)};
-  for (auto& i : OkCancel(58)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 58)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -975,7 +1030,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   ze::ui::DialogItem list = Item(2212, 0, u"", 0, 10, 48, 220, 48);
   list.window_class = {u"SysListView32", 0};
   t.items = {picture, Item(2211, ZE_CLASS_STATIC, u"", 0, 50, 10, 180, 32), list};
-  for (auto& i : OkCancel(100)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 100)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1010,7 +1065,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(642, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 182, 220, 10),
              Item(650, ZE_CLASS_BUTTON, u"", 0, 160, 20, 70, 14), Item(651, ZE_CLASS_BUTTON, u"", 0, 160, 38, 70, 14),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 160, 56, 70, 14),  Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 196, 50, 14)};
-  for (auto& i : OkCancel(196)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 196)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1031,7 +1086,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(2042, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 208, 78, 46, 10),
              Item(2050, ZE_CLASS_BUTTON, u"", 0, 130, 100, 38, 14),  Item(2051, ZE_CLASS_BUTTON, u"", 0, 171, 100, 38, 14),
              Item(2052, ZE_CLASS_BUTTON, u"", 0, 212, 100, 38, 14),  Item(2741, ZE_CLASS_STATIC, u"", 0, 10, 140, 240, 8)};
-  for (auto& i : OkCancel(168)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 168)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1075,7 +1130,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(142, ZE_CLASS_BUTTON, u"", 0, 10, 176, 60, 14),  Item(143, ZE_CLASS_BUTTON, u"", 0, 80, 176, 60, 14),
              Preview(),                                            Item(31, ZE_CLASS_STATIC, u"", 0, 150, 104, 90, 20),
              Item(21, ZE_CLASS_BUTTON, u"", 0, 150, 130, 60, 14),  Item(50, ZE_CLASS_BUTTON, u"", 0, 190, 210, 50, 14)};
-  for (auto& i : OkCancel(210)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 210)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1092,7 +1147,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(822, ZE_CLASS_COMBOBOX, u"", 0, 50, 68, 40, 80), Item(823, ZE_CLASS_STATIC, u"", 0, 10, 86, 40, 8),
              Item(824, ZE_CLASS_COMBOBOX, u"", 0, 50, 84, 40, 80), Preview(),
              Item(50, ZE_CLASS_BUTTON, u"", 0, 190, 110, 50, 14)};
-  for (auto& i : OkCancel(110)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 110)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1116,7 +1171,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(142, ZE_CLASS_BUTTON, u"", 0, 150, 180, 40, 14), Item(143, ZE_CLASS_BUTTON, u"", 0, 195, 180, 40, 14),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 130, 150, 50, 14),  Item(21, ZE_CLASS_BUTTON, u"", 0, 185, 150, 50, 14),
              Item(31, ZE_CLASS_STATIC, u"", 0, 10, 198, 230, 8),   Item(50, ZE_CLASS_BUTTON, u"", 0, 190, 210, 50, 14)};
-  for (auto& i : OkCancel(210)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 210)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1151,7 +1206,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              edit(3061, 75, 122), text(3070, 10, 140), button(3071, BS_CHECKBOX, 75, 140), text(3072, 10, 154),
              Item(3073, ZE_CLASS_COMBOBOX, u"", 0, 75, 152, 100, 60), Item(3080, ZE_CLASS_BUTTON, u"", 0, 185, 152, 55, 14),
              text(3090, 185, 18), text(3091, 185, 28), text(3092, 185, 38), text(3093, 185, 48)};
-  for (auto& i : OkCancel(178)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 178)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1174,7 +1229,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              text(3190, 10, 166), text(3191, 65, 166), text(3192, 120, 166), text(3193, 175, 166),
              Item(3180, ZE_CLASS_BUTTON, u"", 0, 10, 180, 50, 14), Item(3181, ZE_CLASS_BUTTON, u"", 0, 65, 180, 50, 14),
              Item(3182, ZE_CLASS_BUTTON, u"", 0, 120, 180, 50, 14), text(3183, 10, 196)};
-  for (auto& i : OkCancel(208)) t.items.push_back(i);
+  for (auto& i : OkCancel(language, 208)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1184,19 +1239,22 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   i.window_class = {u"ZEPBITMAP_CTL", 0};
   return i;
 }
-[[maybe_unused]] std::vector<ze::ui::DialogItem> SettingAndButtons(SHORT y) {
-  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, u"Driver Settings", 0, 10, y, 60, 8),
+[[maybe_unused]] std::vector<ze::ui::DialogItem> SettingAndButtons(WORD language, SHORT y) {
+  const char16_t* label =
+      T(language, u"Driver Settings", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a", u"Param\u00e8tres :");
+  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, label, 0, 10, y, 60, 8),
                                            Item(141, ZE_CLASS_COMBOBOX, u"", 0, 70, y - 2, 100, 80),
                                            Item(20, ZE_CLASS_BUTTON, u"", 0, 10, y + 16, 45, 14),
                                            Item(50, ZE_CLASS_BUTTON, u"", 0, 170, y + 16, 40, 14)};
-  for (auto& i : OkCancel(static_cast<SHORT>(y + 16))) items.push_back(i);
+  for (auto& i : OkCancel(language, static_cast<SHORT>(y + 16))) items.push_back(i);
   return items;
 }
 [[maybe_unused]] std::vector<BYTE> CodePrintDialog(WORD language, UINT id) {
   ze::ui::DialogTemplate t = Frame(language, 230, 200, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237",
                                    u"Impression de code");
   auto check = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, x, y, 120, 10); };
-  auto text = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, 100, 8); };
+  auto wide = [](DWORD i, SHORT x, SHORT y, SHORT cx) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, cx, 8); };
+  auto text = [&](DWORD i, SHORT x, SHORT y) { return wide(i, x, y, 100); };
   auto edit = [](DWORD i, SHORT x, SHORT y, DWORD style) { return Item(i, ZE_CLASS_EDIT, u"", style, x, y, 100, 12); };
   auto radio = [](DWORD i, SHORT y, DWORD group) {
     return Item(i, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | group, 20, y, 120, 10);
@@ -1219,27 +1277,28 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
                text(3322, 10, 84), text(3323, 10, 94), Bitmap(3324, 150, 60), text(3330, 10, 110), text(3331, 10, 120)};
       break;
     case 3400:
-      items = {text(3410, 10, 6), Bitmap(3411, 150, 6), check(3412, 10, 18), text(3413, 10, 32),
-               edit(3414, 80, 30, ES_PASSWORD), text(3415, 10, 46), radio(3416, 60, WS_GROUP), radio(3417, 72, 0),
-               radio(3418, 84, 0), text(3420, 10, 100), text(3421, 10, 110), text(3422, 10, 120)};
+      items = {wide(3410, 10, 6, 135), Bitmap(3411, 150, 6), check(3412, 10, 18), wide(3413, 10, 32, 66),
+               Item(3414, ZE_CLASS_EDIT, u"", ES_PASSWORD, 80, 30, 65, 12), text(3415, 10, 46), radio(3416, 60, WS_GROUP), radio(3417, 72, 0),
+               radio(3418, 84, 0), wide(3420, 10, 100, 210), wide(3421, 10, 110, 210), wide(3422, 10, 120, 210)};
       break;
     case 3500:
-      items = {Bitmap(3510, 150, 6), text(3511, 10, 6), check(3512, 10, 20), text(3513, 10, 34)};
+      items = {Bitmap(3510, 150, 6), wide(3511, 10, 6, 135),
+               Item(3512, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 10, 20, 135, 10), wide(3513, 10, 40, 210)};
       break;
     case 3600:
-      items = {text(3610, 10, 6), text(3611, 10, 16), check(3612, 10, 30), Bitmap(3613, 150, 6),
-               text(3620, 10, 46), text(3621, 10, 56)};
+      items = {wide(3610, 10, 6, 135), wide(3611, 10, 16, 135), check(3612, 10, 30), Bitmap(3613, 150, 6),
+               wide(3620, 10, 46, 210), wide(3621, 10, 56, 210)};
       break;
     default:
-      items = {text(3710, 10, 6), text(3711, 10, 16), check(3712, 10, 30), text(3713, 10, 44),
-               edit(3714, 80, 42, ES_PASSWORD), text(3715, 10, 58), Bitmap(3716, 150, 6), text(3720, 10, 72),
-               text(3721, 10, 82)};
+      items = {wide(3710, 10, 6, 135), wide(3711, 10, 16, 135), check(3712, 10, 30), wide(3713, 10, 44, 66),
+               edit(3714, 80, 42, ES_PASSWORD), text(3715, 10, 58), Bitmap(3716, 150, 6), wide(3720, 10, 72, 210),
+               wide(3721, 10, 82, 210)};
       break;
   }
   if (id >= 3600) {
-    for (auto& i : OkCancel(170)) items.push_back(i);
+    for (auto& i : OkCancel(language, 170)) items.push_back(i);
   } else {
-    for (auto& i : SettingAndButtons(160)) items.push_back(i);
+    for (auto& i : SettingAndButtons(language, 160)) items.push_back(i);
   }
   t.items = std::move(items);
   return ze::ui::BuildDialogTemplate(t);

@@ -41,6 +41,8 @@ const ZeStringResource kStrings[] = {
     {9005, u"Letter, 8.5 x 11 in", kEnglish}, {9006, u"Legal, 8.5 x 14 in", kEnglish},
     {9008, u"Executive, 7.25 x 10.5 in", kEnglish}, {9017, u"Envelope #10, 4.125 x 9.5 in", kEnglish},
     {9025, u"A3, 297 x 420 mm", kEnglish}, {9026, u"B4 (JIS), 257 x 364 mm", kEnglish},
+    {9001, u"A5, 148 x 210 mm", kEnglish}, {9003, u"B5 (JIS), 182 x 257 mm", kEnglish},
+    {9015, u"Envelope DL, 110 x 220 mm", kEnglish},
     // The pages' labels and list entries.
     {206, u"Tray 1 (Duplex)", kEnglish},   {1303, u"Thick Paper 2", kEnglish},
     {1304, u"Thick Paper 3", kEnglish},    {1308, u"Letterhead", kEnglish},

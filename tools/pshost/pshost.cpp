@@ -27,8 +27,10 @@
 //
 // plays the driver's user-interface side: the document items of FILE (one
 // line "KEYWORD OPTIONS SELECTION" per feature, or "@PUBID OPTIONS
-// SELECTION" for a public item; "setting KEYWORD VALUE" lines answer the
-// driver-setting queries) go through Zew_r04I's CommonUIProp, its document
+// SELECTION" for a public item; the copies (@3) and scale (@2) items are
+// numbers from 1 to OPTIONS, and a file without them gets one copy at 100
+// per cent of 1-9999 and 1-1000, as the driver's tree always holds them;
+// "setting KEYWORD VALUE" lines answer the driver-setting queries) go through Zew_r04I's CommonUIProp, its document
 // sheet opens in the headless sheet host and the script's user actions
 // (drvui's sheet script) play on it. The selections the plug-in pushes back
 // are printed in their order, then the private DEVMODE part's fields (with
@@ -196,8 +198,9 @@ void Help() {
       "         sheet script on it; prints the selections pushed back to the driver and\n"
       "         the plug-in's part.\n"
       "  --items FILE      the driver's items, lines \"KEYWORD OPTIONS SELECTION [NAMES]\"\n"
-      "                    or \"@PUBID OPTIONS SELECTION\" for a public item, \"setting KEY\n"
-      "                    VALUE\" for a driver setting\n"
+      "                    or \"@PUBID OPTIONS SELECTION\" for a public item (copies @3 and\n"
+      "                    scale @2: a number from 1 to OPTIONS; 1 copy and 100 % when not\n"
+      "                    given), \"setting KEY VALUE\" for a driver setting\n"
       "  --script FILE     the sheet script (drvui's: press, type, select, dialog, accept)\n"
       "  --no-permission   the user may not change the printer's settings\n"
       "  --devmode-out FILE  the DEVMODE as the sheet left it, for `pshost render`\n"
@@ -507,6 +510,9 @@ struct HostItems {
   std::vector<std::u16string> names;
 };
 
+// The driver shows its copies and scale as numbers in a range.
+bool IsUpDown(BYTE pub) { return pub == DMPUB_COPIES_COLLATE || pub == DMPUB_SCALE; }
+
 bool ReadItems(const std::string& path, HostItems& h, HostUiDriver& driver) {
   std::ifstream in(path);
   if (!in) return false;
@@ -529,18 +535,22 @@ bool ReadItems(const std::string& path, HostItems& h, HostUiDriver& driver) {
       continue;
     }
     long options = 0, sel = 0;
-    if (!(words >> options >> sel) || options < 1 || options > 64 || sel < 0 || sel >= options || rows.size() >= 256)
+    if (!(words >> options >> sel) || rows.size() >= 256) return false;
+    const BYTE pub = first[0] == '@' ? static_cast<BYTE>(std::atoi(first.c_str() + 1)) : DMPUB_NONE;
+    if (IsUpDown(pub) ? options < 1 || options > 9999 || sel < 1 || sel > options
+                      : options < 1 || options > 64 || sel < 0 || sel >= options)
       return false;
     std::vector<std::string> names;
     std::string rest;
     std::getline(words >> std::ws, rest);
     std::istringstream list(rest);
     for (std::string name; std::getline(list, name, ',');) names.push_back(name);
-    if (first[0] == '@')
-      rows.push_back({"", static_cast<BYTE>(std::atoi(first.c_str() + 1)), static_cast<WORD>(options), static_cast<LONG>(sel), names});
-    else
-      rows.push_back({first, DMPUB_NONE, static_cast<WORD>(options), static_cast<LONG>(sel), names});
+    rows.push_back({first[0] == '@' ? "" : first, pub, static_cast<WORD>(options), static_cast<LONG>(sel), names});
   }
+  // The driver's tree always holds its copies and scale items; a file that
+  // gives none gets the default DEVMODE's one copy at 100 per cent.
+  for (const Row& given : std::vector<Row>{{"", DMPUB_COPIES_COLLATE, 9999, 1, {}}, {"", DMPUB_SCALE, 1000, 100, {}}})
+    if (std::none_of(rows.begin(), rows.end(), [&](const Row& r) { return r.pub == given.pub; })) rows.push_back(given);
   const size_t n = rows.size();
   h.keywords.resize(n);
   h.items.resize(n);
@@ -548,21 +558,36 @@ bool ReadItems(const std::string& path, HostItems& h, HostUiDriver& driver) {
   h.types.resize(n);
   h.options.resize(n);
   size_t total = 0;
-  for (const Row& r : rows) total += r.options;
+  for (const Row& r : rows) total += IsUpDown(r.pub) ? 2 : r.options;
   h.names.reserve(total);
   for (size_t i = 0; i < n; ++i) {
     h.keywords[i] = rows[i].keyword;
     h.data[i] = USERDATA{sizeof(USERDATA), 0, rows[i].keyword.empty() ? nullptr : h.keywords[i].data(), {}};
-    h.options[i].resize(rows[i].options);
-    for (WORD k = 0; k < rows[i].options; ++k) {
+    h.types[i] = OPTTYPE{};
+    h.types[i].cbSize = sizeof(OPTTYPE);
+    if (IsUpDown(rows[i].pub)) {
+      // A number from 1 to OPTIONS: the unit's text, then the range in the
+      // second option's icon id and lParam.
+      h.options[i].resize(2);
+      h.names.push_back(rows[i].pub == DMPUB_SCALE ? u"%" : u"");
+      h.names.push_back(u"");
+      for (OPTPARAM& o : h.options[i]) o.cbSize = sizeof(OPTPARAM);
+      h.options[i][0].pData = h.names[h.names.size() - 2].data();
+      h.options[i][1].pData = h.names.back().data();
+      h.options[i][1].IconID = 1;
+      h.options[i][1].lParam = rows[i].options;
+      h.types[i].Type = TVOT_UDARROW;
+      h.types[i].Count = 2;
+    } else {
+      h.options[i].resize(rows[i].options);
+      h.types[i].Count = rows[i].options;
+    }
+    for (WORD k = 0; !IsUpDown(rows[i].pub) && k < rows[i].options; ++k) {
       h.names.push_back(k < rows[i].names.size() ? ze::Utf8ToUtf16(rows[i].names[k])
                                                  : u"option " + ze::Utf8ToUtf16(std::to_string(k)));
       h.options[i][k].cbSize = sizeof(OPTPARAM);
       h.options[i][k].pData = h.names.back().data();
     }
-    h.types[i] = OPTTYPE{};
-    h.types[i].cbSize = sizeof(OPTTYPE);
-    h.types[i].Count = rows[i].options;
     h.types[i].pOptParam = h.options[i].data();
     h.items[i] = OPTITEM{};
     h.items[i].cbSize = sizeof(OPTITEM);
@@ -615,9 +640,18 @@ void ApplyPublicItems(const HostItems& h, HANDLE printer, DEVMODEW& dm) {
 
 IPrintOemUI2* g_uiPlugin = nullptr;
 std::vector<drvui::Action> g_uiScript;
+std::u16string g_sheetPrinter;
 
+// The sheet is the driver's: the plug-in adds its pages and leaves the
+// header to the driver, which names the printer.
 LONG CALLBACK DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
-  return static_cast<LONG>(g_uiPlugin->DocumentPropertySheets(info, lparam));
+  const LONG result = static_cast<LONG>(g_uiPlugin->DocumentPropertySheets(info, lparam));
+  if (info && info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER)
+    if (auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lparam); header && !header->pTitle) {
+      header->pTitle = g_sheetPrinter.c_str();
+      header->Flags |= PSUIHDRF_PROPTITLE;
+    }
+  return result;
 }
 
 // The plug-in's items through CommonUIProp in `mode`, as the driver asks:
@@ -755,6 +789,7 @@ int Ui(int argc, char** argv) {
   init.pPublicDM = &publicDm;
   init.pOEMDM = &part;
   init.dwFlags = noPermission ? DM_NOPERMISSION : 0;
+  g_sheetPrinter = name;
   std::string scriptError;
   drvui::SheetViews views(pngDir, dump, check);
   const ze::ui::SheetOutcome outcome =

@@ -111,6 +111,9 @@ INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wpara
     auto* s = sheetPage ? reinterpret_cast<UiState*>(sheetPage->lParam) : nullptr;
     g_request.reset();
     if (s && s->working) {
+      // The dialogs of the device sheet take the sheet's font, as those of
+      // the document pages do.
+      if (!s->dialogFont) s->dialogFont = static_cast<WPARAM>(SendMessageW(GetParent(page), WM_GETFONT, 0, 0));
       auto r = std::make_unique<DeviceSettingsRequest>();
       r->devmode = s->working->bytes();
       r->printer = s->printer;

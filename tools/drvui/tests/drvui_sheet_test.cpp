@@ -37,7 +37,7 @@ TEST_F(DrvuiSheet, DocumentSheetsOfBothModelsApplyAndCancel) {
   } cases[] = {
       // The colour model's capability file names a support module: a fourth page.
       {"printer-zebj-c8850", "paper 9\naccept\n",
-       {"sheet \"printer-zebj-c8850\": 4 pages \"Setup\" \"Job Options\" \"Color\" \"\"", "accepted, result 1",
+       {"sheet \"printer-zebj-c8850\": 4 pages \"Setup\" \"Job Options\" \"Color\" \"Support\"", "accepted, result 1",
         "dmPaperSize 9", "dmPaperLength 2970", "dmPaperWidth 2100", "driverSettingIndex 1"}},
       {"printer-zebj-m3100", "paper 5\naccept\n",
        {"sheet \"printer-zebj-m3100\": 3 pages \"Setup\" \"Job Options\" \"Color\"", "dmPaperSize 5"}},

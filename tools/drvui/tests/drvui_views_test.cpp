@@ -7,6 +7,7 @@
 // /tmp/ze-drvui-goldens); ZE_UPDATE_GOLDENS=1 writes new goldens for a
 // person to review.
 
+#include <set>
 #include <sstream>
 
 #include "tools/drvui/tests/drvui_fixture.h"
@@ -89,6 +90,60 @@ class DrvuiViews : public DrvuiRun {
     }
     return out;
   }
+  // Every push button a page of `sheet` shows enabled, pressed alone:
+  // the dialog it opens (answered with Cancel when no step is scripted),
+  // the dialogs its buttons open and theirs, and the pages it changes show
+  // nothing a person would find wrong. Help buttons and the support link
+  // leave the process, and are not pressed.
+  void PressEveryButton(const std::string& sheet) {
+    std::ofstream(dir_ + "/look.txt") << "accept\n";
+    const RunResult dump = Run(sheet + " --script look.txt --dump");
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    std::vector<std::pair<int, int>> buttons;  // page, id
+    int page = -1;
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("sheet page ", 0) == 0) page = std::atoi(line.c_str() + 11);
+      // A page's own controls stand four deep; check boxes and radios show their state.
+      if (line.rfind("    id ", 0) != 0 || line.find(" Button \"") == std::string::npos) continue;
+      if (line.find(" visible enabled") == std::string::npos || line.find("checked") != std::string::npos) continue;
+      if (line.find("\"Help\"") != std::string::npos || line.find("support site") != std::string::npos) continue;
+      buttons.push_back({page, std::atoi(line.c_str() + 7)});
+    }
+    ASSERT_GE(buttons.size(), 4u) << sheet << "\n" << dump.out;
+    std::set<std::pair<int, int>> pressed;  // (dialog template, button) pressed two dialogs deep
+    for (const auto& [at, id] : buttons) {
+      const std::string script = "page " + std::to_string(at) + "\npress " + std::to_string(id) + "\naccept\n";
+      std::string all;
+      for (const std::string& p : Problems(sheet, script, " --dump"))
+        if (!SharedSliderEnds(p)) all += p + "\n";
+      EXPECT_TRUE(all.empty()) << sheet << ", page " << at << ", button " << id << ":\n" << all;
+      // Further: each push button of the dialog it opened, then Cancel;
+      // and each push button of a dialog that one opened, then Cancel (the
+      // dialogs those open are answered with Cancel). A dialog's button
+      // reached on several roads is pressed on the first.
+      for (const auto& [dialog, inner] : DialogButtons(last_)) {
+        const std::string deeper = "dialog " + std::to_string(dialog) + " press " + std::to_string(inner) +
+                                   ";press 2\n" + script;
+        std::string found;
+        for (const std::string& p : Problems(sheet, deeper, " --dump"))
+          if (!SharedSliderEnds(p)) found += p + "\n";
+        EXPECT_TRUE(found.empty()) << sheet << ", page " << at << ", button " << id << ", dialog " << dialog
+                                   << " button " << inner << ":\n" << found;
+        for (const auto& [nested, button] : DialogButtons(last_)) {
+          if (nested == dialog || !pressed.insert({nested, button}).second) continue;
+          const std::string deepest = "dialog " + std::to_string(nested) + " press " + std::to_string(button) +
+                                      ";press 2\n" + deeper;
+          std::string more;
+          for (const std::string& p : Problems(sheet, deepest))
+            if (!SharedSliderEnds(p)) more += p + "\n";
+          EXPECT_TRUE(more.empty()) << sheet << ", page " << at << ", button " << id << ", dialog " << dialog
+                                    << " button " << inner << ", dialog " << nested << " button " << button << ":\n"
+                                    << more;
+        }
+      }
+    }
+  }
   std::string last_;
   // The drawn picture against its golden: "same", or what differs.
   std::string Golden(const std::string& drawn, const std::string& name) {
@@ -158,47 +213,52 @@ TEST_F(DrvuiViews, StrataPagesShowNothingAPersonWouldFindWrong) {
   EXPECT_TRUE(all.empty()) << all;
 }
 
-// Every push button a page shows enabled, pressed alone: the dialog it
-// opens (answered with Cancel when no step is scripted) and the pages it
-// changes show nothing a person would find wrong. Help buttons and the
-// support link leave the process, and are not pressed.
+// Every button of every page, of the dialogs they open and of theirs.
 TEST_F(DrvuiViews, EveryButtonOfEveryPageOpensWhatAPersonCanRead) {
   for (const char* sheet : {"sheet printer-zebj-c8850", "sheet printer-strata-gdi", "xps sheet printer-xc9600",
                             "sheet printer-zebj-c8850 --device", "sheet printer-strata-gdi --device",
-                            "xps sheet printer-xc9600 --device"}) {
+                            "xps sheet printer-xc9600 --device"})
+    PressEveryButton(sheet);
+}
+
+// The PCL stand-in's other languages: Japanese in the colour model's own
+// modules and the monochrome model's one module, French in that module and
+// in the colour model given the same module (a copy whose data file names
+// it), so that the colour dialogs show their French texts too. Every page,
+// the main dialogs, the colour dialogs and every button pressed as above.
+TEST_F(DrvuiViews, PclPagesAndDialogsInEveryLanguageShowNothingAPersonWouldFindWrong) {
+  const std::string mul = dir_ + "/printer-zebj-c8850-mul";
+  std::filesystem::copy(dir_ + "/printer-zebj-c8850", mul, std::filesystem::copy_options::recursive);
+  std::string data = Slurp(mul + "/driver/ZEBJ.DAT");
+  const std::string at = "CustomFile=ZEBJC885.CUS\n";
+  ASSERT_NE(data.find(at), std::string::npos);
+  data.insert(data.find(at) + at.size(), "StringResDLL=ZEBJSMUL.DLL\nDialogResDLL=ZEBJSMUL.DLL\n");
+  std::ofstream(mul + "/driver/ZEBJ.DAT") << data;
+  std::string ini = Slurp(mul + "/printer.ini");
+  ASSERT_NE(ini.find("ZEXAJOBI.DLL"), std::string::npos);
+  ini.insert(ini.find("ZEXAJOBI.DLL"), "ZEBJSMUL.DLL;");
+  std::ofstream(mul + "/printer.ini") << ini;
+  struct Restore {
+    ~Restore() { unsetenv("ZE_USER_LOCALE"); }
+  } restore;
+  const std::pair<const char*, const char*> runs[] = {{"1041", "printer-zebj-c8850"},
+                                                      {"1041", "printer-zebj-m3100"},
+                                                      {"1036", "printer-zebj-c8850-mul"},
+                                                      {"1036", "printer-zebj-m3100"}};
+  for (const auto& [locale, printer] : runs) {
+    setenv("ZE_USER_LOCALE", locale, 1);
+    const std::string sheet = std::string("sheet ") + printer;
+    std::string all;
+    for (const char* script : {kPclScript, "page 2\npress 387\npress 391\naccept\n",
+                               "page 2\npress 388\npress 392\naccept\n", "page 2\npress 390\npress 394\naccept\n"})
+      for (const std::string& p : Problems(sheet, script)) all += p + "\n";
+    EXPECT_TRUE(all.empty()) << locale << " " << printer << ":\n" << all;
+    // The pages say what they are in the module's language.
     std::ofstream(dir_ + "/look.txt") << "accept\n";
-    const RunResult dump = Run(std::string(sheet) + " --script look.txt --dump");
-    ASSERT_EQ(dump.status, 0) << dump.out;
-    std::vector<std::pair<int, int>> buttons;  // page, id
-    int page = -1;
-    std::istringstream lines(dump.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("sheet page ", 0) == 0) page = std::atoi(line.c_str() + 11);
-      // A page's own controls stand four deep; check boxes and radios show their state.
-      if (line.rfind("    id ", 0) != 0 || line.find(" Button \"") == std::string::npos) continue;
-      if (line.find(" visible enabled") == std::string::npos || line.find("checked") != std::string::npos) continue;
-      if (line.find("\"Help\"") != std::string::npos || line.find("support site") != std::string::npos) continue;
-      buttons.push_back({page, std::atoi(line.c_str() + 7)});
-    }
-    ASSERT_GE(buttons.size(), 4u) << sheet << "\n" << dump.out;
-    for (const auto& [at, id] : buttons) {
-      const std::string script = "page " + std::to_string(at) + "\npress " + std::to_string(id) + "\naccept\n";
-      std::string all;
-      for (const std::string& p : Problems(sheet, script, " --dump"))
-        if (!SharedSliderEnds(p)) all += p + "\n";
-      EXPECT_TRUE(all.empty()) << sheet << ", page " << at << ", button " << id << ":\n" << all;
-      // One level further: each push button of the dialog it opened, then
-      // Cancel (the dialogs those open are answered with Cancel).
-      for (const auto& [dialog, inner] : DialogButtons(last_)) {
-        const std::string deeper = "dialog " + std::to_string(dialog) + " press " + std::to_string(inner) +
-                                   ";press 2\n" + script;
-        std::string found;
-        for (const std::string& p : Problems(sheet, deeper))
-          if (!SharedSliderEnds(p)) found += p + "\n";
-        EXPECT_TRUE(found.empty()) << sheet << ", page " << at << ", button " << id << ", dialog " << dialog
-                                   << " button " << inner << ":\n" << found;
-      }
-    }
+    const RunResult shown = Run(sheet + " --script look.txt --dump");
+    EXPECT_EQ(shown.out.find("\"Job Options\""), std::string::npos) << locale << " " << printer;
+    PressEveryButton(sheet);
+    PressEveryButton(sheet + " --device");
   }
 }
 

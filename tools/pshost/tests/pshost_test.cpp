@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <cstdint>
 
@@ -957,7 +958,8 @@ TEST_F(PsHost, AScriptedSheetRunReachesTheIniTheDevmodeAndTheJob) {
                                          dir_ + "/chosen.bin 2>&1");
   ASSERT_EQ(status, 0) << said;
   EXPECT_NE(said.find("pages: 2\n"), std::string::npos) << said;  // Job Options and Colour
-  EXPECT_NE(said.find("update ZEControl 0\nupdate ZECollate 0\nupdate ZEOverlay 0\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("update ZEControl 0\nupdate (public) 100\nupdate (public) 1\nupdate ZECollate 0\nupdate ZEOverlay 0\n"),
+            std::string::npos) << said;
   EXPECT_NE(said.find("watermark 1: \"DRAFT, 2\" 72 pt, 45 degrees, font \"Helvetica\""), std::string::npos) << said;
   EXPECT_NE(said.find("overlays 0 255 255 255"), std::string::npos) << said;
   EXPECT_NE(said.find("tone curve 0x00010007"), std::string::npos) << said;
@@ -987,6 +989,41 @@ TEST_F(PsHost, AScriptedSheetRunReachesTheIniTheDevmodeAndTheJob) {
   EXPECT_NE(gs.find("GAMMA-COMMAND-7"), std::string::npos) << gs;
   EXPECT_NE(gs.find("OV HeadOffice | 0"), std::string::npos) << gs;
   EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
+}
+
+// The sheet is the driver's: its title names the printer, the tabs' titles
+// are the pages' captions, and the driver's
+// copies and scale items (numbers in a range, which every PostScript
+// driver's tree holds) fill the page's fields and range, whether the items
+// file gives them or not.
+TEST_F(PsHost, TheSheetNamesThePrinterAndShowsTheDriversCopiesAndScale) {
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  Put(dir_ + "/script.txt", "accept\n");
+  const struct {
+    const char* items;
+    const char* copies;
+    const char* scale;
+    const char* range;
+  } cases[] = {{"@1 2 0\n@6 2 1\n", "\"1\"", "\"100\"", "\"( 1-1000 % )\""},
+               {"@1 2 0\n@3 999 7\n@2 400 250\n@6 2 1\n", "\"7\"", "\"250\"", "\"( 1-400 % )\""}};
+  for (const auto& c : cases) {
+    Put(dir_ + "/items.txt", c.items);
+    const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer_ +
+                                           " --items " + dir_ + "/items.txt --script " + dir_ + "/script.txt --dump 2>&1");
+    ASSERT_EQ(status, 0) << said;
+    const size_t page = said.find("sheet page 0\nwindow #32770 \"ZEPS1 Properties\"");
+    ASSERT_NE(page, std::string::npos) << said;
+    EXPECT_NE(said.find("page: Job Options\npage: Color\n"), std::string::npos) << said;
+    const std::string dump = said.substr(page, said.find("sheet page 1") - page);
+    // The line of control `id` of the page.
+    const auto line = [&](int id, const char* kind) {
+      const size_t at = dump.find("    id " + std::to_string(id) + " " + kind + " ");
+      return at == std::string::npos ? std::string("(none)") : dump.substr(at, dump.find('\n', at) - at);
+    };
+    EXPECT_NE(line(1811, "Edit").find(c.copies), std::string::npos) << c.items << line(1811, "Edit");
+    EXPECT_NE(line(1815, "Edit").find(c.scale), std::string::npos) << c.items << line(1815, "Edit");
+    EXPECT_NE(line(1817, "Static").find(c.range), std::string::npos) << c.items << line(1817, "Static");
+  }
 }
 
 // `pshost ui` as a person sees it: its pages and the dialogs of the Job
@@ -1024,9 +1061,9 @@ TEST_F(PsHost, PagesAndDialogsAreReadableAndMatchTheirReviewedPictures) {
 
 namespace {
 
-// Every enabled push button of both pages pressed alone, and each push
-// button of the dialog it opens (then Cancel): the sheet and the dialogs
-// show nothing a person would find wrong. Help leaves the process and is
+// Every enabled push button of both pages pressed alone, each push button
+// of the dialog it opens (then Cancel) and of the dialogs that one opens:
+// the sheet and the dialogs show nothing a person would find wrong. Help leaves the process and is
 // not pressed.
 TEST_F(PsHost, EveryButtonOfBothPagesOpensWhatAPersonCanRead) {
   Put(dir_ + "/items.txt", "@6 2 1\nZEControl 5 0\nZEOverlay 4 0\nZECollate 2 0\n");
@@ -1067,6 +1104,7 @@ TEST_F(PsHost, EveryButtonOfBothPagesOpensWhatAPersonCanRead) {
   };
   const std::vector<std::pair<int, int>> pages = buttons(run("accept\n", "--dump"), false);
   ASSERT_GE(pages.size(), 6u);
+  std::set<std::pair<int, int>> pressed;  // (dialog template, button) pressed two dialogs deep
   for (const auto& [page, id] : pages) {
     const std::string script = "page " + std::to_string(page) + "\npress " + std::to_string(id) + "\naccept\n";
     const std::string said = run(script, "--check --dump");
@@ -1074,8 +1112,18 @@ TEST_F(PsHost, EveryButtonOfBothPagesOpensWhatAPersonCanRead) {
     for (const auto& [dialog, inner] : buttons(said, true)) {
       const std::string deeper =
           "dialog " + std::to_string(dialog) + " press " + std::to_string(inner) + ";press 2\n" + script;
-      EXPECT_EQ(problems(run(deeper, "--check")), "")
-          << "page " << page << ", button " << id << ", dialog " << dialog << " button " << inner;
+      const std::string opened = run(deeper, "--check --dump");
+      EXPECT_EQ(problems(opened), "") << "page " << page << ", button " << id << ", dialog " << dialog << " button "
+                                      << inner;
+      // The buttons of a dialog that dialog opened, each once.
+      for (const auto& [nested, button] : buttons(opened, true)) {
+        if (nested == dialog || !pressed.insert({nested, button}).second) continue;
+        const std::string deepest =
+            "dialog " + std::to_string(nested) + " press " + std::to_string(button) + ";press 2\n" + deeper;
+        EXPECT_EQ(problems(run(deepest, "--check")), "") << "page " << page << ", button " << id << ", dialog "
+                                                         << dialog << " button " << inner << ", dialog " << nested
+                                                         << " button " << button;
+      }
     }
   }
 }

@@ -175,9 +175,8 @@ TEST_F(XpsDrvuiTest, SheetsOpenAndEnd) {
   std::string text;
   ASSERT_EQ(Drvui("xps sheet printer-xc9600 --script accept.txt -o doc.dm", &text), 0) << text;
   // The pages come with the dialog module's templates, the support page
-  // with the model's support module (its tab takes the template's caption,
-  // which the host does not show).
-  EXPECT_NE(text.find("sheet \"OEM UI Page\": 4 pages \"Setup\" \"Job Options\" \"Image\" \"\""),
+  // with the model's support module (its tab takes the template's caption).
+  EXPECT_NE(text.find("sheet \"OEM UI Page\": 4 pages \"Setup\" \"Job Options\" \"Image\" \"Support\""),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("accepted"), std::string::npos);

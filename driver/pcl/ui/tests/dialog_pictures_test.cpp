@@ -78,9 +78,10 @@ TEST(DialogModulePictures, NetpbmReadsEveryPictureAsItsTableSays) {
       }
     ++read;
   }
-  EXPECT_EQ(read, 121);
-  // The layout preview's and the device page's printer pictures are among them.
-  for (UINT id : {393u, 394u, 395u, 450u, 462u, 476u, 484u, 488u, 301u, 325u, 413u, 441u})
+  EXPECT_EQ(read, 123);
+  // The layout preview's and the device page's printer pictures are among
+  // them, and the code print dialogs' printer and held job.
+  for (UINT id : {393u, 394u, 395u, 450u, 462u, 476u, 484u, 488u, 301u, 325u, 413u, 441u, 392u, 295u})
     EXPECT_NE(FindResourceW(dialogs, MAKEINTRESOURCEW(id), RT_BITMAP), nullptr) << id;
   std::filesystem::remove_all(dir);
   FreeResourceLibrary(dialogs);

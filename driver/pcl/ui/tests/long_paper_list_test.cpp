@@ -183,9 +183,12 @@ TEST_F(LongPaperListTest, ThirtyTwoPapersAreTheMost) {
     auto boxes = ze::ui::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"No more papers can be added.");
-    // A name already listed is refused too.
+    // A name already listed is refused too (the deletion asked and agreed to).
+    ze::ui::QueueMessageBoxAnswer(IDYES);
     ze::ui::PressButton(d, kLplDelete);
-    ze::ui::TakeMessageBoxes();
+    boxes = ze::ui::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Delete the selected paper?");
     Add(d, u"PBa");
     boxes = ze::ui::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
