@@ -52,7 +52,7 @@ std::vector<Picture> Make() {
       const BYTE band = colour[(x / 20) % 4];
       if (y < 8) return kBlack;
       if (kind == 1) return (x / 20) % 2 ? kGrey : kLight;
-      if (kind == 2) return y < 34 ? band : kWhite;
+      if (kind == 2) return y < 34 ? band : BYTE(kWhite);
       return band;
     });
   // The ends of the image page's sliders: 15 dark, 16 light, 17/24 flat,
