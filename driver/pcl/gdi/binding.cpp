@@ -52,10 +52,9 @@ void PlacePage(PclPdev* p, DWORD page, bool nupStep, LONG& x, LONG& y) {
   }
   const LONG m = p->bindingMargin, h = p->halfOffset;
   if (p->devmode.layoutMode.get() == 1) {
-    const LONG a = p->rotation;
-    const bool marginAcross = (p->rotated && (a == 0 || a == 180)) || (!p->rotated && (a == 90 || a == 270));
-    x = marginAcross ? m : h;
-    y = marginAcross ? h : m;
+    // A booklet's pages are centred in their halves by their cell origin.
+    (void)m, (void)h;
+    x = y = 0;
     return;
   }
   if (const DWORD c = ManualDuplexPages(p)) {
@@ -112,8 +111,8 @@ LONG ComputeBindingState(PclPdev* p) {
 BOOL ComputeRasterPageOffsets(PclPdev* p, DWORD page) {
   LONG x = 0, y = 0;
   PlacePage(p, page, true, x, y);
+  x += (!p->raster && p->rotated) ? p->baseY : p->baseX;
   if (p->devmode.layoutMode.get() != 1) {
-    x += (!p->raster && p->rotated) ? p->baseY : p->baseX;
     if (p->nupMode & 1) {
       x += p->resolution / 75;
       y += p->resolution / 75;
@@ -127,7 +126,7 @@ BOOL ComputeRasterPageOffsets(PclPdev* p, DWORD page) {
 BOOL ComputeVectorPageOffsets(PclPdev* p, DWORD page) {
   LONG x = 0, y = 0;
   PlacePage(p, page, false, x, y);
-  if (p->devmode.layoutMode.get() != 1) x += p->rotated ? p->baseY : p->baseX;
+  x += p->rotated ? p->baseY : p->baseX;
   p->xOffset = x;
   p->yOffset = y;
   p->farX = x;

@@ -383,6 +383,7 @@ BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
     a.ulHorzRes = static_cast<ULONG>(MulDivSafe(a.ulHorzRes, 100, ScalePercent(p)));
     a.ulVertRes = static_cast<ULONG>(MulDivSafe(a.ulVertRes, 100, ScalePercent(p)));
   }
+  p->pageImageWidth = static_cast<LONG>(a.ulHorzRes), p->pageImageHeight = static_cast<LONG>(a.ulVertRes);
   if (!p->capBit25) a.szlPhysSize = {0, 0};
   else a.szlPhysSize = b.szlPhysSize;
   // The n-up sheet is the paper's printable area; its cells divide it.
