@@ -52,6 +52,9 @@ POINTL TwoUpOrigin(const PclPdev* p, LONG g, LONG f, LONG e) {
   const DWORD code = p->nupOrderOrientation == 1 ? order & 0xFF : (order >> 16) & 0xFF;
   bool m, l;
   FirstColumnRow(code, e, g, f, &m, &l);
+  // Right to left, upright pages: the side is printed turned round, so the
+  // first page goes to the far half for it to read first from the right.
+  if (reverse && !booklet && p->devmode.pub.dmOrientation.get() != 2) m = !m;
   // Each page centred in its cell of the sheet (its half, or its quarter
   // of a two-up booklet), the halves side by side along the sheet's
   // length: the page keeps to the printable area, the fold runs down the
