@@ -204,7 +204,8 @@ void ComputePageShift(PclPdev* p, BOOL ignoreRotation) {
   const LONG ox = p->originX, oy = p->originY;
   p->shiftX = p->shiftY = 0;
   std::fill(std::begin(p->clip), std::end(p->clip), 0);
-  if (!ox && !oy) return;
+  // A poster tile's origin moves the page itself, not the sheet's frame.
+  if ((!ox && !oy) || p->devmode.layoutMode.get() == 2) return;
   const LONG rotation = ignoreRotation ? 0 : p->rotation;
   const int q = static_cast<int>(p->sheetQuarterTurn) - static_cast<int>(p->pageSide & 3);
   LONG a = ox, b = oy;

@@ -201,7 +201,7 @@ void CutMarks(PclPdev* p) {
   const LONG tile = static_cast<LONG>((p->pageCount + static_cast<DWORD>(tiles) - 1) % static_cast<DWORD>(tiles));
   const LONG column = tile % columns, row = tile / columns;
   const LONG length = static_cast<LONG>(p->resolution) * 30 / 254;
-  const LONG w = static_cast<LONG>(p->printableWidth), h = static_cast<LONG>(p->printableHeight);
+  const LONG w = p->posterTileWidth, h = p->posterTileHeight;
   const LONG inX = p->marginX / 2, inY = p->marginY / 2;
   for (int corner = 0; corner < 4; ++corner) {
     const bool right = corner & 1, bottom = corner & 2;

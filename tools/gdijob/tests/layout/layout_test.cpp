@@ -442,6 +442,12 @@ TEST_P(SheetLayoutTest, SidesAreTheFoldedOrTiledPages) {
   const std::vector<std::vector<int>> folded = BookletSides(l.pages, l.bookletFlags & 0x2);
   const size_t sides = l.layout == 1 ? folded.size() : static_cast<size_t>(l.pages * tiles);
   ASSERT_EQ(job.sides.size(), sides);
+  // The job's trailer counts the pages written: a poster's once, not once
+  // a tile; a booklet's with the blanks that fill its last sheet.
+  const std::string bytes = ReadAll(work_ / "job.pcl");
+  const size_t at = bytes.find("PRINTPAGES=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(std::atoi(bytes.c_str() + at + 11), l.layout == 1 ? static_cast<int>(2 * folded.size()) : l.pages);
   for (size_t s = 0; s < sides; ++s) {
     SCOPED_TRACE("side " + std::to_string(s + 1));
     RenderedSide side = job.sides[s];
@@ -477,17 +483,24 @@ TEST_P(SheetLayoutTest, SidesAreTheFoldedOrTiledPages) {
       const int n = static_cast<int>(s) / tiles + 1, t = static_cast<int>(s) % tiles;
       Image page;
       ASSERT_TRUE(ReadPng(work_ / ("page-" + std::to_string(n) + ".png"), &page));
-      // The page is the tiles' printable areas side by side.
-      EXPECT_NEAR(page.width, across * area.w, 3);
-      EXPECT_NEAR(page.height, across * area.h, 3);
-      const double ox = area.x - (t % across) * area.w, oy = area.y - (t / across) * area.h;
+      // The page is the sheets' printable areas side by side, each
+      // overlapping the next by the overlap width the settings give (10 mm
+      // by default); each sheet shows its tile at its printable area's
+      // corner.
+      const double overlap = 10 / 25.4 * kRenderDpi;
+      const double tw = (page.width + (across - 1) * overlap) / across;
+      const double th = (page.height + (across - 1) * overlap) / across;
+      EXPECT_NEAR(tw, area.w, 20);
+      EXPECT_NEAR(th, area.h, 20);
+      const Cell tile{area.x, area.y, tw, th};
+      const double ox = area.x - (t % across) * (tw - overlap), oy = area.y - (t / across) * (th - overlap);
       Place(page, {ox, oy, static_cast<double>(page.width), static_cast<double>(page.height)}, side.width, expected,
-            &area);
+            &tile);
       // The marker: the middle of what the tile shows of the page's colour
       // block, when it shows some.
       const double m = page.width / 20.0;
-      const double x0 = std::max(area.x, ox + m), x1 = std::min(area.x + area.w, ox + page.width - m);
-      const double y0 = std::max(area.y, oy + m), y1 = std::min(area.y + area.h, oy + page.height / 2.0);
+      const double x0 = std::max(tile.x, ox + m), x1 = std::min(tile.x + tile.w, ox + page.width - m);
+      const double y0 = std::max(tile.y, oy + m), y1 = std::min(tile.y + tile.h, oy + page.height / 2.0);
       if (x1 - x0 > 8 && y1 - y0 > 8) markers.push_back({n, (x0 + x1) / 2, (y0 + y1) / 2});
     }
     if (l.mono)
