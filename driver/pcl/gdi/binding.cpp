@@ -27,6 +27,10 @@ bool SheetTurnedAgainstOrientation(const PclPdev* p) {
   return ((p->nupMode & 4) && o == 1) || (!(p->nupMode & 4) && o == 2);
 }
 
+// Whether a duplex sheet turns over the page's top edge: short-edge
+// duplex for an upright page, long-edge for a turned one.
+bool TurnedOverTop(const PclPdev* p) { return (p->devmode.pub.dmDuplex.get() == 3) != p->rotated; }
+
 void SimplexOffsets(const PclPdev* p, DWORD state, LONG& x, LONG& y) {
   const LONG m = p->bindingMargin, h = p->halfOffset;
   switch (state) {
@@ -69,12 +73,17 @@ void PlacePage(PclPdev* p, DWORD page, bool nupStep, LONG& x, LONG& y) {
     SimplexOffsets(p, state, x, y);
     return;
   }
+  // A sheet turned over its long edge brings a side edge's margin to the
+  // other side of the back, one turned over its short edge a top or bottom
+  // margin; the other margins stay where they are.
   const bool odd = page % 2 == 1;
+  const bool overTop = TurnedOverTop(p);
+  const bool sideFlips = !overTop, endFlips = overTop;
   switch (state) {
-    case 1: x = odd ? m : 0, y = h; break;
-    case 3: x = odd ? 0 : m, y = h; break;
-    case 2: y = odd ? m : 0, x = h; break;
-    case 4: y = odd ? 0 : m, x = h; break;
+    case 1: x = odd || !sideFlips ? m : 0, y = h; break;
+    case 3: x = odd || !sideFlips ? 0 : m, y = h; break;
+    case 2: y = odd || !endFlips ? m : 0, x = h; break;
+    case 4: y = odd || !endFlips ? 0 : m, x = h; break;
     default: x = 0, y = 0; break;
   }
 }
@@ -138,12 +147,12 @@ BOOL ComputeVectorPageOffsets(PclPdev* p, DWORD page) {
       p->farX = x;
       p->farY = p->halfOffset;
     } else if (s == 2 || s == 4) {
-      const bool marginPage = (s == 2) == odd;
-      if (marginPage) {
-        p->xOffset = p->halfOffset, p->yOffset = 0, p->farX = p->halfOffset, p->farY = p->bindingMargin;
-      } else {
-        p->farY = 0, p->yOffset = p->bindingMargin;
-      }
+      // The margin at the top of the page whose bound edge is its top, the
+      // page centred across the bound edge as on a simplex page.
+      const bool marginPage = TurnedOverTop(p) ? (s == 2) == odd : s == 2;
+      p->xOffset = p->farX = x;
+      p->yOffset = marginPage ? p->bindingMargin : 0;
+      p->farY = marginPage ? 0 : p->bindingMargin;
     }
   }
   return TRUE;

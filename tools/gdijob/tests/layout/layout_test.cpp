@@ -358,12 +358,14 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
       Cell cell{area.x + c * area.w / across + inset, area.y + r * area.h / down + inset,
                 static_cast<double>(page.width), static_cast<double>(page.height)};
       if (l.binding) {
-        // The binding margin at its edge of the front side, the opposite
-        // edge of a back side turned on that edge (long-edge duplex); the
-        // page, made smaller by it, centred along the bound edge.
+        // The binding margin at its edge of the front side; on the back of
+        // a sheet turned over its long edge a side margin moves to the
+        // other side, on one turned over its short edge a top margin to
+        // the bottom. The page, made smaller by it, centred along the
+        // bound edge.
         const double m = 10 / 25.4 * kRenderDpi;
-        const bool back = side.duplexSide == 2 && l.duplex == 2;
         const bool across = l.binding == 1 || l.binding == 3;
+        const bool back = side.duplexSide == 2 && l.duplex == (across ? 2 : 3);
         const bool near = (l.binding == 1 || l.binding == 2) != back;
         if (across) {
           cell.x = near ? area.x + m : area.x + area.w - m - page.width;
@@ -538,6 +540,7 @@ const Layout kSheetLayouts[] = {
     {"booklet_6_right_to_left", "printer-zebj-c8850", false, 0, 6, 0, false, 0, 0, 1, 0, 0x2},
     {"poster_2x2", "printer-zebj-c8850", false, 0, 2, 0, false, 0, 0, 2, 1},
     {"poster_3x3", "printer-zebj-c8850", false, 0, 1, 0, false, 0, 0, 2, 2},
+    {"mono_poster_2x2", "printer-zebj-m3100", false, 0, 1, 0, true, 0, 0, 2, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetLayoutTest, ::testing::ValuesIn(kSheetLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
@@ -568,6 +571,8 @@ const Layout kBindingLayouts[] = {
     {"binding_left_simplex", "printer-zebj-c8850", false, 0, 2, 0, false, 1, 1},
     {"binding_top_simplex", "printer-zebj-c8850", false, 0, 2, 0, false, 2, 1},
     {"binding_left_long_edge", "printer-zebj-c8850", false, 0, 2, 0, false, 1, 2},
+    {"binding_top_short_edge", "printer-zebj-c8850", false, 0, 2, 0, false, 2, 3},
+    {"binding_top_long_edge", "printer-zebj-c8850", false, 0, 2, 0, false, 2, 2},
 };
 INSTANTIATE_TEST_SUITE_P(Bindings, LayoutTest, ::testing::ValuesIn(kBindingLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
