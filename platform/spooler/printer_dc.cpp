@@ -131,6 +131,29 @@ class PrinterDc final : public ze::KernelObject {
   std::u16string docName;
   std::vector<ze::gdi::DrawnMark> drawing;
   size_t pageMarks = 0;  // where the open page's marks begin in `drawing`
+  // The print processor's part, by the job attributes the user-interface
+  // module answers at the document's start: a booklet's pages held until
+  // the end and played in the order of the folded sheets' sides; each page
+  // played `plays` times (the copies the processor makes, one after the
+  // other).
+  bool booklet = false;
+  DWORD plays = 1;
+  std::vector<std::vector<ze::gdi::DrawnMark>> heldPages;
+  bool Processed() const { return booklet || plays > 1; }
+  // What the user-interface module asks of the processor for this DEVMODE.
+  void QueryJobAttributes() {
+    booklet = false, plays = 1;
+    using PFN_Query = BOOL(WINAPI*)(HANDLE, DEVMODEW*, DWORD, LPBYTE);
+    auto query = ui ? reinterpret_cast<PFN_Query>(GetProcAddress(ui, "DrvQueryJobAttributes")) : nullptr;
+    ATTRIBUTE_INFO_3 a{};
+    if (!query || !Devmode() || !query(printer, Devmode(), 3, reinterpret_cast<LPBYTE>(&a))) return;
+    // The booklet order the job asks for and the driver leaves to the
+    // processor.
+    booklet = (a.dwJobPageOrderFlags & ~a.dwDrvPageOrderFlags & BOOKLET_PRINT) != 0;
+    // The copies the driver cannot make itself, each page's one after the
+    // other (a bounded count: the attributes are the module's word).
+    if (a.dwDrvNumberOfCopies == 1 && a.dwJobNumberOfCopies > 1) plays = std::min<DWORD>(a.dwJobNumberOfCopies, 64);
+  }
 };
 
 std::shared_ptr<PrinterDc> DcOf(HDC dc) {
@@ -274,6 +297,8 @@ int StartDocW(HDC handle, const DOCINFOW* doc) {
   dc->jobId = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&job));
   if (!dc->jobId) return SP_ERROR;
   dc->docOpen = true;
+  dc->QueryJobAttributes();
+  dc->heldPages.clear();
   if (dc->device.so)
     if (auto start = dc->Entry<PFN_StartDoc>(INDEX_DrvStartDoc))
       if (!start(dc->device.so, dc->docName.data(), dc->jobId)) {
@@ -293,25 +318,20 @@ int StartPage(HDC handle) {
   if (!dc || !dc->docOpen || dc->pageOpen) return SP_ERROR;
   if (dc->Event(DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
   if (!dc->docOpen) return SP_ERROR;  // the event aborted the document
-  if (dc->device.so)
+  // A processed job's pages start on the device when they are played.
+  if (dc->device.so && !dc->Processed())
     if (auto start = dc->Entry<PFN_Surface>(INDEX_DrvStartPage); start && !start(dc->device.so)) return SP_ERROR;
   dc->pageOpen = true;
   dc->pageMarks = dc->drawing.size();
   return 1;
 }
 
-int EndPage(HDC handle) {
-  auto dc = DcOf(handle);
-  if (!dc || !dc->pageOpen) return SP_ERROR;
-  dc->Event(DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr);
-  dc->pageOpen = false;
-  if (!dc->device.so) return 1;
+namespace {
+
+// The page's drawing (what the events drew among it) played into the
+// device: into every band of a banding surface, else once; then sent.
+int PlayPage(PrinterDc* dc, const std::vector<ze::gdi::DrawnMark>& page) {
   SURFOBJ* so = dc->device.so;
-  // The page's drawing (what the events drew among it) is played into the
-  // device: into every band of a banding surface, else once.
-  const std::vector<ze::gdi::DrawnMark> page(
-      dc->drawing.begin() + static_cast<std::ptrdiff_t>(std::min(dc->pageMarks, dc->drawing.size())),
-      dc->drawing.end());
   ze::gdi::SurfaceState state{};
   ze::gdi::SurfaceStateOf(dc->device.surface, &state);
   if (state.banding) {
@@ -337,13 +357,66 @@ int EndPage(HDC handle) {
   return !send || send(so) ? 1 : SP_ERROR;
 }
 
+// A page of a processed job: started on the device, then played.
+int StartAndPlayPage(PrinterDc* dc, const std::vector<ze::gdi::DrawnMark>& page) {
+  if (auto start = dc->Entry<PFN_Surface>(INDEX_DrvStartPage); start && !start(dc->device.so)) return SP_ERROR;
+  return PlayPage(dc, page);
+}
+
+// The order a booklet's pages (1..pages) take on the sides of its folded
+// sheets, each side's two pages as the driver fills its halves: the outer
+// page first on the front, the inner one first on the back. Page numbers
+// past the document are the blank pages that fill the last sheet.
+std::vector<int> BookletPlayOrder(int pages) {
+  const int p = (pages + 3) / 4 * 4;
+  std::vector<int> order;
+  for (int i = 0; i < p / 4; ++i) {
+    order.insert(order.end(), {p - 2 * i, 2 * i + 1});
+    order.insert(order.end(), {2 * i + 2, p - 2 * i - 1});
+  }
+  return order;
+}
+
+int EndPageOf(HDC handle) {
+  auto dc = DcOf(handle);
+  if (!dc || !dc->pageOpen) return SP_ERROR;
+  dc->Event(DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr);
+  dc->pageOpen = false;
+  if (!dc->device.so) return 1;
+  std::vector<ze::gdi::DrawnMark> page(
+      dc->drawing.begin() + static_cast<std::ptrdiff_t>(std::min(dc->pageMarks, dc->drawing.size())),
+      dc->drawing.end());
+  if (dc->booklet) {
+    dc->heldPages.push_back(std::move(page));
+    return 1;
+  }
+  if (!dc->Processed()) return PlayPage(dc.get(), page);
+  for (DWORD k = 0; k < dc->plays; ++k)
+    if (StartAndPlayPage(dc.get(), page) != 1) return SP_ERROR;
+  return 1;
+}
+
+}  // namespace
+
+int EndPage(HDC handle) { return EndPageOf(handle); }
+
 int EndDoc(HDC handle) {
   auto dc = DcOf(handle);
   if (!dc || !dc->docOpen) return SP_ERROR;
   dc->Event(DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr);
   BOOL ok = TRUE;
+  if (dc->device.so && dc->booklet) {
+    const std::vector<ze::gdi::DrawnMark> blank;
+    const int held = static_cast<int>(dc->heldPages.size());
+    for (int n : BookletPlayOrder(held)) {
+      if (!ok) break;
+      for (DWORD k = 0; k < dc->plays && ok; ++k)
+        ok = StartAndPlayPage(dc.get(), n <= held ? dc->heldPages[static_cast<size_t>(n - 1)] : blank) == 1;
+    }
+    dc->heldPages.clear();
+  }
   if (dc->device.so)
-    if (auto end = dc->Entry<PFN_EndDoc>(INDEX_DrvEndDoc)) ok = end(dc->device.so, 0);
+    if (auto end = dc->Entry<PFN_EndDoc>(INDEX_DrvEndDoc)) ok = end(dc->device.so, 0) && ok;
   EndDocPrinter(dc->printer);
   dc->docOpen = false;
   dc->Event(DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);
@@ -355,6 +428,7 @@ int AbortDoc(HDC handle) {
   if (!dc || !dc->docOpen) return SP_ERROR;
   dc->docOpen = false;
   dc->pageOpen = false;
+  dc->heldPages.clear();
   dc->Event(DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
   if (dc->device.so)
     if (auto end = dc->Entry<PFN_EndDoc>(INDEX_DrvEndDoc)) end(dc->device.so, kAbortDoc);

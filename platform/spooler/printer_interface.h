@@ -56,7 +56,10 @@ constexpr size_t kCapBinNameChars = 24;
 #define CDM_CONVERT351 0x02
 #define CDM_DRIVER_DEFAULT 0x04
 
-// DrvQueryJobAttributes records, levels 1 to 3.
+// DrvQueryJobAttributes records, levels 1 to 3, and the page-order flags.
+#define NORMAL_PRINT 0x00000000
+#define REVERSE_PRINT 0x00000001
+#define BOOKLET_PRINT 0x00000002
 struct ATTRIBUTE_INFO_1 {
   DWORD dwJobNumberOfPagesPerSide;
   DWORD dwDrvNumberOfPagesPerSide;

@@ -27,6 +27,10 @@ bool SheetTurnedAgainstOrientation(const PclPdev* p) {
   return ((p->nupMode & 4) && o == 1) || (!(p->nupMode & 4) && o == 2);
 }
 
+// Whether a duplex sheet turns over the page's top edge: short-edge
+// duplex for an upright page, long-edge for a turned one.
+bool TurnedOverTop(const PclPdev* p) { return (p->devmode.pub.dmDuplex.get() == 3) != p->rotated; }
+
 void SimplexOffsets(const PclPdev* p, DWORD state, LONG& x, LONG& y) {
   const LONG m = p->bindingMargin, h = p->halfOffset;
   switch (state) {
@@ -52,10 +56,9 @@ void PlacePage(PclPdev* p, DWORD page, bool nupStep, LONG& x, LONG& y) {
   }
   const LONG m = p->bindingMargin, h = p->halfOffset;
   if (p->devmode.layoutMode.get() == 1) {
-    const LONG a = p->rotation;
-    const bool marginAcross = (p->rotated && (a == 0 || a == 180)) || (!p->rotated && (a == 90 || a == 270));
-    x = marginAcross ? m : h;
-    y = marginAcross ? h : m;
+    // A booklet's pages are centred in their halves by their cell origin.
+    (void)m, (void)h;
+    x = y = 0;
     return;
   }
   if (const DWORD c = ManualDuplexPages(p)) {
@@ -70,12 +73,17 @@ void PlacePage(PclPdev* p, DWORD page, bool nupStep, LONG& x, LONG& y) {
     SimplexOffsets(p, state, x, y);
     return;
   }
+  // A sheet turned over its long edge brings a side edge's margin to the
+  // other side of the back, one turned over its short edge a top or bottom
+  // margin; the other margins stay where they are.
   const bool odd = page % 2 == 1;
+  const bool overTop = TurnedOverTop(p);
+  const bool sideFlips = !overTop, endFlips = overTop;
   switch (state) {
-    case 1: x = odd ? m : 0, y = h; break;
-    case 3: x = odd ? 0 : m, y = h; break;
-    case 2: y = odd ? m : 0, x = h; break;
-    case 4: y = odd ? 0 : m, x = h; break;
+    case 1: x = odd || !sideFlips ? m : 0, y = h; break;
+    case 3: x = odd || !sideFlips ? 0 : m, y = h; break;
+    case 2: y = odd || !endFlips ? m : 0, x = h; break;
+    case 4: y = odd || !endFlips ? 0 : m, x = h; break;
     default: x = 0, y = 0; break;
   }
 }
@@ -112,8 +120,8 @@ LONG ComputeBindingState(PclPdev* p) {
 BOOL ComputeRasterPageOffsets(PclPdev* p, DWORD page) {
   LONG x = 0, y = 0;
   PlacePage(p, page, true, x, y);
+  x += (!p->raster && p->rotated) ? p->baseY : p->baseX;
   if (p->devmode.layoutMode.get() != 1) {
-    x += (!p->raster && p->rotated) ? p->baseY : p->baseX;
     if (p->nupMode & 1) {
       x += p->resolution / 75;
       y += p->resolution / 75;
@@ -127,7 +135,7 @@ BOOL ComputeRasterPageOffsets(PclPdev* p, DWORD page) {
 BOOL ComputeVectorPageOffsets(PclPdev* p, DWORD page) {
   LONG x = 0, y = 0;
   PlacePage(p, page, false, x, y);
-  if (p->devmode.layoutMode.get() != 1) x += p->rotated ? p->baseY : p->baseX;
+  x += p->rotated ? p->baseY : p->baseX;
   p->xOffset = x;
   p->yOffset = y;
   p->farX = x;
@@ -139,12 +147,12 @@ BOOL ComputeVectorPageOffsets(PclPdev* p, DWORD page) {
       p->farX = x;
       p->farY = p->halfOffset;
     } else if (s == 2 || s == 4) {
-      const bool marginPage = (s == 2) == odd;
-      if (marginPage) {
-        p->xOffset = p->halfOffset, p->yOffset = 0, p->farX = p->halfOffset, p->farY = p->bindingMargin;
-      } else {
-        p->farY = 0, p->yOffset = p->bindingMargin;
-      }
+      // The margin at the top of the page whose bound edge is its top, the
+      // page centred across the bound edge as on a simplex page.
+      const bool marginPage = TurnedOverTop(p) ? (s == 2) == odd : s == 2;
+      p->xOffset = p->farX = x;
+      p->yOffset = marginPage ? p->bindingMargin : 0;
+      p->farY = marginPage ? 0 : p->bindingMargin;
     }
   }
   return TRUE;
@@ -205,7 +213,8 @@ void ComputePageShift(PclPdev* p, BOOL ignoreRotation) {
   const LONG ox = p->originX, oy = p->originY;
   p->shiftX = p->shiftY = 0;
   std::fill(std::begin(p->clip), std::end(p->clip), 0);
-  if (!ox && !oy) return;
+  // A poster tile's origin moves the page itself, not the sheet's frame.
+  if ((!ox && !oy) || p->devmode.layoutMode.get() == 2) return;
   const LONG rotation = ignoreRotation ? 0 : p->rotation;
   const int q = static_cast<int>(p->sheetQuarterTurn) - static_cast<int>(p->pageSide & 3);
   LONG a = ox, b = oy;

@@ -144,7 +144,10 @@ CLIPOBJ* LimitClipToPage(PclPdev* p, const RECTL* dest, CLIPOBJ* clip, RECTL* sa
   const LONG ox = p->originX + p->shiftX, oy = p->originY + p->shiftY;
   const LONGLONG l = ToPage(p, b.left, ox), t = ToPage(p, b.top, oy), r = ToPage(p, b.right, ox),
                  btm = ToPage(p, b.bottom, oy);
-  const LONGLONG width = p->printableWidth, height = p->printableHeight;
+  // A poster sheet holds its tile of the page.
+  const bool poster = p->devmode.layoutMode.get() == 2;
+  const LONGLONG width = poster ? p->posterTileWidth : p->printableWidth;
+  const LONGLONG height = poster ? p->posterTileHeight : p->printableHeight;
   if (l > width || t > height || r <= 0 || btm <= 0) {
     RestoreClip(c, *saved, *made);
     return nullptr;
@@ -175,7 +178,7 @@ BOOL PclBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, X
   RECTL saved{};
   bool made = false;
   CLIPOBJ* limited = LimitClipToPage(p, dest, clip, &saved, &made);
-  if (!limited) return (p->originX || p->originY) ? TRUE : FALSE;
+  if (!limited) return (p->originX || p->originY || p->devmode.layoutMode.get() == 2) ? TRUE : FALSE;
   const RECTL callerDest = *dest;
   const BOOL ok = p->raster ? BitBltRaster(p, target, source, mask, limited, xlate, dest, sourcePoint, maskPoint,
                                            brush, brushOrigin, rop4)
@@ -217,7 +220,7 @@ BOOL PclCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlat
   RECTL saved{};
   bool made = false;
   CLIPOBJ* limited = LimitClipToPage(p, dest, clip, &saved, &made);
-  if (!limited) return (p->originX || p->originY) ? TRUE : FALSE;
+  if (!limited) return (p->originX || p->originY || p->devmode.layoutMode.get() == 2) ? TRUE : FALSE;
   const RECTL callerDest = *dest;
   const BOOL ok = p->raster ? PclCopyBitsRaster(target, source, limited, xlate, dest, sourcePoint)
                             : PclCopyBitsVector(target, source, limited, xlate, dest, sourcePoint);

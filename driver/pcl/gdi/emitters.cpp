@@ -177,9 +177,13 @@ BOOL SetInputWindowClip(PclPdev* p, const RECTL* clip) {
   const LONG* w = p->vec.pageWindow;
   if (p->devmode.pub.dmDuplex.get() == 1) {
     // The page window's corners in plotter units, unscaled.
+    // A poster tile's window is its sheet's, not moved with the page.
     const BYTE flags = DmBytes(p)[1060];
     DmBytes(p)[1060] = static_cast<BYTE>(flags & ~1);
+    const LONG ox = p->originX, oy = p->originY;
+    if (p->devmode.layoutMode.get() == 2) p->originX = p->originY = 0;
     const POINTL a = PlotterPoint(p, w[0], w[3]), b = PlotterPoint(p, w[2], w[1]);
+    p->originX = ox, p->originY = oy;
     DmBytes(p)[1060] = flags;
     return WriteHpgl(p, "IW%d,%d,%d,%d", a.x, a.y, b.x, b.y);
   }

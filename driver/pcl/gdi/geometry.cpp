@@ -257,6 +257,30 @@ BOOL PclComputePaperGeometry(PclPdev* p) {
   p->offsetY = p->baseY = Pixels(dpi, r.offsetY);
   p->sheetWidth = p->printableWidth;
   p->sheetHeight = p->printableHeight;
+  p->posterColumns = p->posterRows = 1;
+  p->posterTileWidth = static_cast<LONG>(p->printableWidth), p->posterTileHeight = static_cast<LONG>(p->printableHeight);
+  if (dm.layoutMode.get() == 2) {
+    // The poster page is its sheets' printable areas side by side, each
+    // overlapping the next by the overlap width (one 1/300 inch without it).
+    LONG columns = 1, rows = 1;
+    switch (dm.posterSheets.get()) {
+      case 4: columns = rows = 2; break;
+      case 9: columns = rows = 3; break;
+      case -1:
+        columns = std::clamp<LONG>(dm.posterColumns.get(), 1, 4);
+        rows = std::clamp<LONG>(dm.posterRows.get(), 1, 4);
+        break;
+      default: (dm.pub.dmOrientation.get() == 2 ? columns : rows) = 2; break;
+    }
+    const LONG width = (dm.posterFlags.get() & 0x8) ? dm.overlapWidth.get() : 0;
+    const LONG d = width > 0 ? MulDivSafe(width, static_cast<LONG>(dpi), 254) : static_cast<LONG>(dpi) / 300;
+    p->posterOverlap = static_cast<DWORD>(d);
+    p->posterColumns = columns, p->posterRows = rows;
+    const LONG w = p->posterTileWidth, h = p->posterTileHeight;
+    if (d >= w || d >= h) return FALSE;
+    p->printableWidth = static_cast<DWORD>(columns * w - (columns - 1) * d);
+    p->printableHeight = static_cast<DWORD>(rows * h - (rows - 1) * d);
+  }
   if (p->raster && (row.attributes.get() & 0x2) && !p->rotated) DmBytes(p)[424] ^= 0x3;
   return TRUE;
 }
@@ -383,6 +407,19 @@ BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
     a.ulHorzRes = static_cast<ULONG>(MulDivSafe(a.ulHorzRes, 100, ScalePercent(p)));
     a.ulVertRes = static_cast<ULONG>(MulDivSafe(a.ulVertRes, 100, ScalePercent(p)));
   }
+  if (p->devmode.layoutMode.get() == 2 && p->posterColumns * p->posterRows > 1) {
+    // The application draws the whole poster, at the device's resolution.
+    // The sheets' printable areas (each the page a one-up job draws on)
+    // side by side, less their overlaps.
+    const LONG d = static_cast<LONG>(p->posterOverlap);
+    p->posterTileWidth = static_cast<LONG>(a.ulHorzRes), p->posterTileHeight = static_cast<LONG>(a.ulVertRes);
+    p->printableWidth = static_cast<DWORD>(std::max<LONG>(1, p->posterColumns * (p->posterTileWidth - d) + d));
+    p->printableHeight = static_cast<DWORD>(std::max<LONG>(1, p->posterRows * (p->posterTileHeight - d) + d));
+    a.ulHorzRes = p->printableWidth, a.ulVertRes = p->printableHeight;
+    a.szlPhysSize.cx *= p->posterColumns, a.szlPhysSize.cy *= p->posterRows;
+    b.szlPhysSize = a.szlPhysSize;
+  }
+  p->pageImageWidth = static_cast<LONG>(a.ulHorzRes), p->pageImageHeight = static_cast<LONG>(a.ulVertRes);
   if (!p->capBit25) a.szlPhysSize = {0, 0};
   else a.szlPhysSize = b.szlPhysSize;
   // The n-up sheet is the paper's printable area; its cells divide it.

@@ -176,6 +176,10 @@ struct PclPdev {
   DWORD sheetWidth, sheetHeight;
   DWORD cellWidth, cellHeight;
   DWORD posterOverlap;
+  // A poster's grid of sheets and one sheet's printable size in pixels.
+  LONG posterColumns, posterRows, posterTileWidth, posterTileHeight;
+  // The page the application draws on (GDIINFO's sizes), in pixels.
+  LONG pageImageWidth, pageImageHeight;
   bool posterTurned;
   // The paper a poster job was asked for, saved once: the layout replaces
   // the DEVMODE's paper by the poster's.

@@ -211,7 +211,7 @@ BOOL Stretch(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLA
   RECTL saved{};
   bool made = false;
   CLIPOBJ* limited = LimitClipToPage(p, &d, clip, &saved, &made);
-  if (!limited) return (p->originX || p->originY) ? TRUE : FALSE;
+  if (!limited) return (p->originX || p->originY || p->devmode.layoutMode.get() == 2) ? TRUE : FALSE;
   BOOL ok = FALSE;
   if (p->raster) {
     ok = StretchInTiles(p, p->bandObject ? p->bandObject : target, source, mask, clip, xlate, d, s, maskPoint, brush,

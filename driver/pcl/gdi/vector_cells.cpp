@@ -45,29 +45,28 @@ void FirstColumnRow(DWORD code, LONG e, LONG g, LONG f, bool* m, bool* l) {
 POINTL TwoUpOrigin(const PclPdev* p, LONG g, LONG f, LONG e) {
   const DWORD flags = p->devmode.bookletFlags.get();
   const bool booklet = flags & 0x20, reverse = flags & 0x2;
-  DWORD h;
-  if (!booklet) h = reverse ? 0x200001 : 0x20001;
-  else if (Turned(p)) h = reverse ? 0x20010 : 0x20004;
-  else h = reverse ? 0x200030 : 0x200001;
-  const DWORD code = p->nupOrderOrientation == 1 ? h & 0xFF : (h >> 16) & 0xFF;
+  DWORD order;
+  if (!booklet) order = reverse ? 0x200001 : 0x20001;
+  else if (Turned(p)) order = reverse ? 0x20010 : 0x20004;
+  else order = reverse ? 0x200030 : 0x200001;
+  const DWORD code = p->nupOrderOrientation == 1 ? order & 0xFF : (order >> 16) & 0xFF;
   bool m, l;
   FirstColumnRow(code, e, g, f, &m, &l);
-  const LONG cw = static_cast<LONG>(p->sheetWidth) / g, ch = static_cast<LONG>(p->sheetHeight) / f;
-  const LONG pw = static_cast<LONG>(p->printableWidth), ph = static_cast<LONG>(p->printableHeight);
-  const LONG mx = p->marginX, my = p->marginY, a = p->halfOffset, b = p->halfCentre;
-  const bool half = p->rotated, rotated = p->rotation == 90 || p->rotation == 270;
-  const LONG across = half ? ph : pw, down = half ? ph : pw;  // the page's extent along the split axis
-  auto centred = [](bool first, LONG cell, LONG extent, LONG margin) {
-    return first ? (cell - extent) / 2 + margin / 2 : cell + (cell - extent) / 2 + margin * 3 / 2;
-  };
-  if (booklet) {
-    if (half == rotated) return {centred(m, cw, across, mx), l ? a : b};
-    return {m ? a : b, centred(l, ch, down, my)};
-  }
-  if (half && rotated) return {(cw - ph) / 2 + mx, l ? a : b};
-  if (half) return {m ? a : b, (ch - ph) / 2 + my};
-  if (rotated) return {m ? a : b, (ch - pw) / 2 + my};
-  return {(cw - pw) / 2 + mx, l ? a : b};
+  // Right to left, upright pages: the side is printed turned round, so the
+  // first page goes to the far half for it to read first from the right.
+  if (reverse && !booklet && p->devmode.pub.dmOrientation.get() != 2) m = !m;
+  // Each page centred in its cell of the sheet (its half, or its quarter
+  // of a two-up booklet), the halves side by side along the sheet's
+  // length: the page keeps to the printable area, the fold runs down the
+  // middle.
+  LONG w = p->pageImageWidth, h = p->pageImageHeight;
+  if (p->rotation == 90 || p->rotation == 270) std::swap(w, h);
+  LONG sw = static_cast<LONG>(p->sheetWidth), sh = static_cast<LONG>(p->sheetHeight);
+  if (g != f && (g > f) != (sw > sh)) std::swap(sw, sh);
+  const LONG cw = sw / g, ch = sh / f;
+  const LONG x = (m || g == 1 ? 0 : cw) + std::max<LONG>(0, (cw - w) / 2) + p->marginX;
+  const LONG y = (l || f == 1 ? 0 : ch) + std::max<LONG>(0, (ch - h) / 2) + p->marginY;
+  return {x, y};
 }
 
 POINTL NupOrigin(const PclPdev* p, LONG g, LONG f, LONG e) {
@@ -202,7 +201,7 @@ void CutMarks(PclPdev* p) {
   const LONG tile = static_cast<LONG>((p->pageCount + static_cast<DWORD>(tiles) - 1) % static_cast<DWORD>(tiles));
   const LONG column = tile % columns, row = tile / columns;
   const LONG length = static_cast<LONG>(p->resolution) * 30 / 254;
-  const LONG w = static_cast<LONG>(p->printableWidth), h = static_cast<LONG>(p->printableHeight);
+  const LONG w = p->posterTileWidth, h = p->posterTileHeight;
   const LONG inX = p->marginX / 2, inY = p->marginY / 2;
   for (int corner = 0; corner < 4; ++corner) {
     const bool right = corner & 1, bottom = corner & 2;

@@ -357,11 +357,39 @@ bool ReductionKeeps(LONG share, LONG i) {
   return i % (gap + 1) == 0;
 }
 
-BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const ImagePiece& piece,
+namespace {
+
+// A poster sheet shows its tile of the page: the part of a picture outside
+// the tile is left off (the printer would otherwise start it at the
+// sheet's edge). FALSE when nothing of it is on the tile.
+bool ClipToPosterTile(const PclPdev* p, ImagePiece* piece) {
+  if (p->devmode.layoutMode.get() != 2) return true;
+  const RECTL tile{-p->originX, -p->originY, -p->originX + p->posterTileWidth, -p->originY + p->posterTileHeight};
+  RECTL& d = piece->dest;
+  const LONG w = d.right - d.left, h = d.bottom - d.top;
+  if (w <= 0 || h <= 0) return false;
+  const LONG left = std::max(d.left, tile.left), right = std::min(d.right, tile.right);
+  const LONG top = std::max(d.top, tile.top), bottom = std::min(d.bottom, tile.bottom);
+  if (left >= right || top >= bottom) return false;
+  // The source part in proportion (a copy keeps one pixel to one pixel).
+  const LONGLONG sw = piece->sourceSize.cx, sh = piece->sourceSize.cy;
+  const LONG sx0 = static_cast<LONG>((left - d.left) * sw / w), sx1 = static_cast<LONG>((right - d.left) * sw / w);
+  const LONG sy0 = static_cast<LONG>((top - d.top) * sh / h), sy1 = static_cast<LONG>((bottom - d.top) * sh / h);
+  piece->source.x += sx0, piece->source.y += sy0;
+  piece->sourceSize = {std::max<LONG>(1, sx1 - sx0), std::max<LONG>(1, sy1 - sy0)};
+  d = {left, top, right, bottom};
+  return true;
+}
+
+}  // namespace
+
+BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const ImagePiece& whole,
                       POINTL* maskPoint, LONG mode) {
   (void)mask, (void)maskPoint;
   PclPdev* p = PdevOfSurface(target);
   if (!p || !Depth(source) || !source->pvScan0) return FALSE;
+  ImagePiece piece = whole;
+  if (!ClipToPosterTile(p, &piece)) return TRUE;
   SURFOBJ processed;
   POINTL shift{0, 0};
   if (Processing(p, source) && ProcessedSource(p, source, xlate, &processed, &shift)) source = &processed;

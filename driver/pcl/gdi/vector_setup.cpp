@@ -366,10 +366,24 @@ BOOL WriteVectorSettingsChange(PclPdev* p) {
     SetPageWindow(p, p->rotated ? h : w, p->rotated ? w : h);
   }
   const LONG right = v.pageWindow[2], bottom = v.pageWindow[3];
-  if (longPaper && Orientation(p) == 2) PictureFrame(p, bottom + 1, right);
-  else PictureFrame(p, right + 1, bottom);
   ComputeRasterPageOffsets(p, p->pageCount + 1);
+  // A poster tile's frame reaches the printable area's far edges: its
+  // anchor is the paper's corner, the tile starts at the page offsets.
+  const LONG tileX = p->devmode.layoutMode.get() == 2 ? std::max<LONG>(0, p->xOffset) : 0;
+  const LONG tileY = p->devmode.layoutMode.get() == 2 ? std::max<LONG>(0, p->yOffset) : 0;
+  if (longPaper && Orientation(p) == 2) PictureFrame(p, bottom + 1, right);
+  else PictureFrame(p, right + 1 + tileX, bottom + tileY);
   p->cellOriginX = p->cellOriginY = 0;
+  if (p->devmode.layoutMode.get() == 2) {
+    // The sheet shows its tile of the poster page, the tiles across the
+    // page first: the page moves up and left by the tiles before it, less
+    // their overlap, and what lies outside the sheet's frame is left off.
+    const LONG tiles = std::max<LONG>(1, p->posterColumns * p->posterRows);
+    const LONG t = static_cast<LONG>(p->pageCount % static_cast<DWORD>(tiles));
+    const LONG d = static_cast<LONG>(p->posterOverlap);
+    p->originX = -(t % p->posterColumns) * (p->posterTileWidth - d);
+    p->originY = -(t / p->posterColumns) * (p->posterTileHeight - d);
+  }
   PlaceVectorCell(p, TRUE);
   p->cache.penX = p->cache.penY = 0;
   LONG sx = p->shiftX, sy = p->shiftY;

@@ -301,6 +301,18 @@ static BOOL DrvQueryJobAttributesBody(HANDLE printer, DEVMODEW* devmode, DWORD l
   a.dwJobNumberOfPagesPerSide = a.dwDrvNumberOfPagesPerSide = static_cast<DWORD>(d->pagesPerSheet.get());
   a.dwJobNumberOfCopies = static_cast<DWORD>(d->pub.dmCopies.get());
   a.dwDrvNumberOfCopies = 999;
+  if (d->layoutMode.get() == 1) {
+    // The driver puts two pages on each side; the order of the folded
+    // sheets' sides is the print processor's.
+    a.dwJobPageOrderFlags = BOOKLET_PRINT;
+  } else if (d->layoutMode.get() == 2) {
+    // Each page prints once a tile: the processor plays it that often, the
+    // driver makes the copies of the whole job.
+    const LONG sheets = d->posterSheets.get();
+    const LONG tiles = sheets == -1 ? d->posterColumns.get() * d->posterRows.get() : sheets;
+    a.dwJobNumberOfCopies = static_cast<DWORD>(std::clamp<LONG>(tiles, 1, 16));
+    a.dwDrvNumberOfCopies = 1;
+  }
   a.dmPrintQuality = d->pub.dmPrintQuality.get();
   a.dmYResolution = d->pub.dmYResolution.get();
   const size_t bytes = level == 1 ? sizeof(ATTRIBUTE_INFO_1) : level == 2 ? sizeof(ATTRIBUTE_INFO_2) : sizeof a;

@@ -88,19 +88,23 @@ TEST_F(CellTest, NupCellsInReadingOrder) {
   EXPECT_EQ(Cell(1).y, 3360);
 }
 
-// Two-up booklet halves: each page centred in its half, the halves' start
-// along the other axis the booklet offset.
+// Booklet halves: each page (the size the application draws on) centred in
+// its half of the sheet, whatever the booklet offsets say; nothing of it
+// beyond the sheet.
 TEST_F(CellTest, BookletHalves) {
   auto& d = pdev_->devmode;
   d.layoutMode.set(1);
   d.bookletFlags.set(0x20);
   d.nupRows.set(1);
-  pdev_->halfOffset = 40, pdev_->halfCentre = 3340;
-  EXPECT_EQ(Cell(0).x, (2400 - 2300) / 2 + 50 / 2);
-  EXPECT_EQ(Cell(0).y, 40);
-  EXPECT_EQ(Cell(1).x, 2400 + (2400 - 2300) / 2 + 50 * 3 / 2);
+  pdev_->halfOffset = -750, pdev_->halfCentre = 3340;
+  pdev_->sheetWidth = 6600, pdev_->sheetHeight = 4800;  // two pages across
+  pdev_->pageImageWidth = 2300, pdev_->pageImageHeight = 3200;
+  EXPECT_EQ(Cell(0).x, (3300 - 2300) / 2 + 50);
+  EXPECT_EQ(Cell(0).y, (4800 - 3200) / 2 + 60);
+  EXPECT_EQ(Cell(1).x, 3300 + (3300 - 2300) / 2 + 50);
+  EXPECT_EQ(Cell(1).y, Cell(0).y);
   d.bookletFlags.set(0x22);  // reversed
-  EXPECT_EQ(Cell(0).x, 2400 + (2400 - 2300) / 2 + 50 * 3 / 2);
+  EXPECT_EQ(Cell(0).x, 3300 + (3300 - 2300) / 2 + 50);
 }
 
 // Long paper: slice k starts k x (overlap + sheet height) down the sheet.
@@ -159,6 +163,7 @@ TEST_F(CellTest, PosterCutMarksAtInnerCorners) {
   d.registrationColor.set(0x0000FF);
   pdev_->nupMode = 0;
   pdev_->printableWidth = 4800, pdev_->printableHeight = 6600;
+  pdev_->posterTileWidth = 4800, pdev_->posterTileHeight = 6600;
   for (DWORD page : {1u, 4u}) {
     if (!jobId_) {
       DOC_INFO_1W doc{const_cast<LPWSTR>(u"test"), nullptr, nullptr};

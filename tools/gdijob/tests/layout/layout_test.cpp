@@ -158,7 +158,27 @@ struct Layout {
   bool mono = false;
   int binding = 0;  // the binding edge (1 left, 2 top, 3 right, 4 bottom), 0 none
   int duplex = 0;   // dmDuplex, 0 the model's default
+  int layout = 0;   // 0 n-up, 1 booklet, 2 poster
+  int poster = 0;   // the poster size index: 1 2 x 2, 2 3 x 3
+  unsigned bookletFlags = 0;
 };
+
+// A booklet's sides, each side's pages (from 1, 0 a blank) in reading
+// order across the sheet: the outer pages on the front of each sheet, the
+// inner ones on its back, the last sheet filled with blanks; right to left
+// the other way round.
+std::vector<std::vector<int>> BookletSides(int pages, bool rightToLeft) {
+  const int p = (pages + 3) / 4 * 4;
+  std::vector<std::vector<int>> sides;
+  auto page = [&](int n) { return n <= pages ? n : 0; };
+  for (int i = 0; i < p / 4; ++i) {
+    sides.push_back({page(p - 2 * i), page(2 * i + 1)});
+    sides.push_back({page(2 * i + 2), page(p - 2 * i - 1)});
+  }
+  if (rightToLeft)
+    for (auto& side : sides) std::swap(side[0], side[1]);
+  return sides;
+}
 
 int PagesPerSide(int index) {
   static const int k[] = {1, 2, 4, 6, 8, 9, 16};
@@ -202,7 +222,9 @@ struct Cell {
   double x, y, w, h;  // 75-dpi pixels of the side
 };
 
-void Place(const Image& page, const Cell& c, int sideW, std::vector<float>& out) {
+// `clip`, when given, bounds what the page may cover (a poster tile's
+// printable area).
+void Place(const Image& page, const Cell& c, int sideW, std::vector<float>& out, const Cell* clip = nullptr) {
   const double k = std::min(c.w / page.width, c.h / page.height);
   const double w = page.width * k, h = page.height * k;
   const double x0 = c.x + (c.w - w) / 2, y0 = c.y + (c.h - h) / 2;
@@ -220,6 +242,7 @@ void Place(const Image& page, const Cell& c, int sideW, std::vector<float>& out)
   for (int py = std::max(0, static_cast<int>(y0)); py < std::min<double>(sideH, y0 + h); ++py) {
     span(py, y0, page.height, ys);
     for (int px = std::max(0, static_cast<int>(x0)); px < std::min<double>(sideW, x0 + w); ++px) {
+      if (clip && (px < clip->x || px >= clip->x + clip->w || py < clip->y || py >= clip->y + clip->h)) continue;
       span(px, x0, page.width, xs);
       double sum[3] = {0, 0, 0}, total = 0;
       for (const auto& [sy, wy] : ys)
@@ -237,10 +260,11 @@ void Place(const Image& page, const Cell& c, int sideW, std::vector<float>& out)
   }
 }
 
-TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
-  const Layout& l = GetParam();
+// Prints the layout's script through the application's DC into
+// work/job.pcl (its pages' drawings in work/page-N.png) and reads it back.
+void PrintJob(const Layout& l, const fs::path& work, RenderedJob* out) {
   const std::string printer = Source() + "/samples/" + l.printer;
-  const fs::path dm = work_ / "job.dm";
+  const fs::path dm = work / "job.dm";
   ASSERT_EQ(Shell(Bin() + "/drvui defaults " + printer + " -o " + dm.string() + " > /dev/null"), 0);
   std::string d = ReadAll(dm);
   ASSERT_GE(d.size(), 300u);
@@ -257,6 +281,9 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
     put(886, 0x10 | static_cast<uint32_t>(l.binding), 2);  // margin on, its edge
     put(892, 100, 2);                                      // 10 mm
   }
+  if (l.layout) put(220, static_cast<uint32_t>(l.layout), 4);
+  if (l.layout == 2) put(312, static_cast<uint32_t>(l.poster), 4);
+  if (l.bookletFlags) put(256, l.bookletFlags, 4);
   if (l.duplex) {
     std::memcpy(&fields, &d[72], 4);
     put(72, fields | 0x1000, 4);  // DM_DUPLEX
@@ -265,25 +292,31 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
   std::ofstream(dm, std::ios::binary) << d;
 
   // The page size the DC offers, from a first job's page image.
-  WriteBmp(work_ / "p.bmp");
-  std::ofstream(work_ / "probe.txt") << "startdoc probe\npage\nfill 0 0 1 1 FFFFFF\nenddoc\n";
+  WriteBmp(work / "p.bmp");
+  std::ofstream(work / "probe.txt") << "startdoc probe\npage\nfill 0 0 1 1 FFFFFF\nenddoc\n";
   ASSERT_EQ(Shell(Bin() + "/gdijob --printer " + printer + " --ui ZEBJ_UI --devmode " + dm.string() + " --png " +
-                (work_ / "probe").string() + " " + (work_ / "probe.txt").string() + " -o " +
-                (work_ / "probe.pcl").string() + " > " + (work_ / "probe.log").string() + " 2>&1"),
+                (work / "probe").string() + " " + (work / "probe.txt").string() + " -o " +
+                (work / "probe.pcl").string() + " > " + (work / "probe.log").string() + " 2>&1"),
             0)
-      << ReadAll(work_ / "probe.log");
+      << ReadAll(work / "probe.log");
   Image probe;
-  ASSERT_TRUE(ReadPng(work_ / "probe-1.png", &probe));
+  ASSERT_TRUE(ReadPng(work / "probe-1.png", &probe));
 
-  std::ofstream(work_ / "job.txt") << Script(l.pages, probe.fullWidth, probe.fullHeight);
+  std::ofstream(work / "job.txt") << Script(l.pages, probe.fullWidth, probe.fullHeight);
   ASSERT_EQ(Shell(Bin() + "/gdijob --printer " + printer + " --ui ZEBJ_UI --devmode " + dm.string() + " --png " +
-                (work_ / "page").string() + " " + (work_ / "job.txt").string() + " -o " + (work_ / "job.pcl").string() +
-                " > " + (work_ / "job.log").string() + " 2>&1"),
+                (work / "page").string() + " " + (work / "job.txt").string() + " -o " + (work / "job.pcl").string() +
+                " > " + (work / "job.log").string() + " 2>&1"),
             0)
-      << ReadAll(work_ / "job.log");
-  const RenderedJob job = RenderJob(ReadAll(work_ / "job.pcl"));
-  ASSERT_TRUE(job.ok()) << job.error;
+      << ReadAll(work / "job.log");
+  *out = RenderJob(ReadAll(work / "job.pcl"));
+  ASSERT_TRUE(out->ok()) << out->error;
 
+}
+
+TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
+  const Layout& l = GetParam();
+  RenderedJob job;
+  ASSERT_NO_FATAL_FAILURE(PrintJob(l, work_, &job));
   const int perSide = PagesPerSide(l.nupIndex);
   const int sides = (l.pages + perSide - 1) / perSide;
   ASSERT_EQ(job.sides.size(), static_cast<size_t>(sides));
@@ -325,12 +358,14 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
       Cell cell{area.x + c * area.w / across + inset, area.y + r * area.h / down + inset,
                 static_cast<double>(page.width), static_cast<double>(page.height)};
       if (l.binding) {
-        // The binding margin at its edge of the front side, the opposite
-        // edge of a back side turned on that edge (long-edge duplex); the
-        // page, made smaller by it, centred along the bound edge.
+        // The binding margin at its edge of the front side; on the back of
+        // a sheet turned over its long edge a side margin moves to the
+        // other side, on one turned over its short edge a top margin to
+        // the bottom. The page, made smaller by it, centred along the
+        // bound edge.
         const double m = 10 / 25.4 * kRenderDpi;
-        const bool back = side.duplexSide == 2 && l.duplex == 2;
         const bool across = l.binding == 1 || l.binding == 3;
+        const bool back = side.duplexSide == 2 && l.duplex == (across ? 2 : 3);
         const bool near = (l.binding == 1 || l.binding == 2) != back;
         if (across) {
           cell.x = near ? area.x + m : area.x + area.w - m - page.width;
@@ -395,6 +430,121 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
   }
 }
 
+// Booklets and posters. A booklet side holds two pages, each centred in its
+// half of the sheet's printable area, in the order of the folded sheets; a
+// poster page prints once a tile, each sheet's printable area showing its
+// part of the page at full size, the tiles across the page first.
+class SheetLayoutTest : public LayoutTest {};
+
+TEST_P(SheetLayoutTest, SidesAreTheFoldedOrTiledPages) {
+  const Layout& l = GetParam();
+  RenderedJob job;
+  ASSERT_NO_FATAL_FAILURE(PrintJob(l, work_, &job));
+  const int across = l.poster == 2 ? 3 : 2, tiles = l.layout == 2 ? across * across : 1;
+  const std::vector<std::vector<int>> folded = BookletSides(l.pages, l.bookletFlags & 0x2);
+  const size_t sides = l.layout == 1 ? folded.size() : static_cast<size_t>(l.pages * tiles);
+  ASSERT_EQ(job.sides.size(), sides);
+  // The job's trailer counts the pages written: a poster's once, not once
+  // a tile; a booklet's with the blanks that fill its last sheet.
+  const std::string bytes = ReadAll(work_ / "job.pcl");
+  const size_t at = bytes.find("PRINTPAGES=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(std::atoi(bytes.c_str() + at + 11), l.layout == 1 ? static_cast<int>(2 * folded.size()) : l.pages);
+  for (size_t s = 0; s < sides; ++s) {
+    SCOPED_TRACE("side " + std::to_string(s + 1));
+    RenderedSide side = job.sides[s];
+    if (side.orientation >= 2) std::reverse(side.rgb.begin(), side.rgb.end());
+    for (size_t i = 0; side.orientation >= 2 && i < side.rgb.size(); i += 3) std::swap(side.rgb[i], side.rgb[i + 2]);
+    const double edge = 0.2 * kRenderDpi, top = kRenderDpi / 6.0;
+    const Cell area{edge, top, side.width - 2 * edge, side.height - 2 * edge};
+    std::vector<float> expected(side.rgb.size(), 1.f);
+    struct Marker {
+      int page;
+      double x, y;
+    };
+    std::vector<Marker> markers;
+    if (l.layout == 1) {
+      // Portrait pages lie side by side on a landscape sheet.
+      EXPECT_EQ(side.width > side.height, !l.landscape);
+      const bool wide = side.width > side.height;
+      for (int half = 0; half < 2; ++half) {
+        const int n = folded[s][static_cast<size_t>(half)];
+        if (!n) continue;
+        Image page;
+        ASSERT_TRUE(ReadPng(work_ / ("page-" + std::to_string(n) + ".png"), &page));
+        const Cell h = wide ? Cell{area.x + half * area.w / 2, area.y, area.w / 2, area.h}
+                            : Cell{area.x, area.y + half * area.h / 2, area.w, area.h / 2};
+        EXPECT_LE(page.width, h.w + 1) << "page " << n;
+        EXPECT_LE(page.height, h.h + 1) << "page " << n;
+        const Cell c{h.x + (h.w - page.width) / 2, h.y + (h.h - page.height) / 2, static_cast<double>(page.width),
+                     static_cast<double>(page.height)};
+        Place(page, c, side.width, expected);
+        markers.push_back({n, c.x + c.w / 2, c.y + c.h * 0.3});
+      }
+    } else {
+      const int n = static_cast<int>(s) / tiles + 1, t = static_cast<int>(s) % tiles;
+      Image page;
+      ASSERT_TRUE(ReadPng(work_ / ("page-" + std::to_string(n) + ".png"), &page));
+      // The page is the sheets' printable areas side by side, each
+      // overlapping the next by the overlap width the settings give (10 mm
+      // by default); each sheet shows its tile at its printable area's
+      // corner.
+      const double overlap = 10 / 25.4 * kRenderDpi;
+      const double tw = (page.width + (across - 1) * overlap) / across;
+      const double th = (page.height + (across - 1) * overlap) / across;
+      EXPECT_NEAR(tw, area.w, 20);
+      EXPECT_NEAR(th, area.h, 20);
+      const Cell tile{area.x, area.y, tw, th};
+      const double ox = area.x - (t % across) * (tw - overlap), oy = area.y - (t / across) * (th - overlap);
+      Place(page, {ox, oy, static_cast<double>(page.width), static_cast<double>(page.height)}, side.width, expected,
+            &tile);
+      // The marker: the middle of what the tile shows of the page's colour
+      // block, when it shows some.
+      const double m = page.width / 20.0;
+      const double x0 = std::max(tile.x, ox + m), x1 = std::min(tile.x + tile.w, ox + page.width - m);
+      const double y0 = std::max(tile.y, oy + m), y1 = std::min(tile.y + tile.h, oy + page.height / 2.0);
+      if (x1 - x0 > 8 && y1 - y0 > 8) markers.push_back({n, (x0 + x1) / 2, (y0 + y1) / 2});
+    }
+    if (l.mono)
+      for (std::vector<float>* v : {&expected, &side.rgb})
+        for (size_t i = 0; i + 2 < v->size(); i += 3) {
+          const float y = 0.299f * (*v)[i] + 0.587f * (*v)[i + 1] + 0.114f * (*v)[i + 2];
+          (*v)[i] = (*v)[i + 1] = (*v)[i + 2] = y;
+        }
+    WritePng(work_ / ("side-" + std::to_string(s) + ".png"), side.width, side.height, side.rgb);
+    WritePng(work_ / ("expected-" + std::to_string(s) + ".png"), side.width, side.height, expected);
+    double diff[3] = {0, 0, 0};
+    for (size_t i = 0; i < expected.size(); ++i) diff[i % 3] += std::fabs(expected[i] - side.rgb[i]);
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_LT(diff[ch] / static_cast<double>(expected.size() / 3), 0.02) << "channel " << ch << ", " << work_;
+    for (const Marker& k : markers) {
+      PageLook look = kPages[k.page - 1];
+      if (l.mono) look.r = look.g = look.b = 0.299f * look.r + 0.587f * look.g + 0.114f * look.b;
+      double got[3] = {0, 0, 0};
+      int count = 0;
+      for (int y = static_cast<int>(k.y) - 2; y <= static_cast<int>(k.y) + 2; ++y)
+        for (int x = static_cast<int>(k.x) - 2; x <= static_cast<int>(k.x) + 2; ++x, ++count)
+          for (int ch = 0; ch < 3; ++ch)
+            got[ch] += (x >= 0 && y >= 0 && x < side.width && y < side.height) ? side.At(x, y, ch) : -1;
+      EXPECT_NEAR(got[0] / count, look.r, 0.15) << "page " << k.page << " red";
+      EXPECT_NEAR(got[1] / count, look.g, 0.15) << "page " << k.page << " green";
+      EXPECT_NEAR(got[2] / count, look.b, 0.15) << "page " << k.page << " blue";
+    }
+    EXPECT_LT(side.offPaper, 1.0);
+  }
+}
+
+const Layout kSheetLayouts[] = {
+    {"booklet_4", "printer-zebj-c8850", false, 0, 4, 0, false, 0, 0, 1},
+    {"booklet_8", "printer-zebj-c8850", false, 0, 8, 0, false, 0, 0, 1},
+    {"booklet_6_right_to_left", "printer-zebj-c8850", false, 0, 6, 0, false, 0, 0, 1, 0, 0x2},
+    {"poster_2x2", "printer-zebj-c8850", false, 0, 2, 0, false, 0, 0, 2, 1},
+    {"poster_3x3", "printer-zebj-c8850", false, 0, 1, 0, false, 0, 0, 2, 2},
+    {"mono_poster_2x2", "printer-zebj-m3100", false, 0, 1, 0, true, 0, 0, 2, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetLayoutTest, ::testing::ValuesIn(kSheetLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
+
 const Layout kLayouts[] = {
     {"colour_portrait", "printer-zebj-c8850", false, 0, 4, 0},
     {"colour_landscape", "printer-zebj-c8850", true, 0, 4, 0},
@@ -421,6 +571,8 @@ const Layout kBindingLayouts[] = {
     {"binding_left_simplex", "printer-zebj-c8850", false, 0, 2, 0, false, 1, 1},
     {"binding_top_simplex", "printer-zebj-c8850", false, 0, 2, 0, false, 2, 1},
     {"binding_left_long_edge", "printer-zebj-c8850", false, 0, 2, 0, false, 1, 2},
+    {"binding_top_short_edge", "printer-zebj-c8850", false, 0, 2, 0, false, 2, 3},
+    {"binding_top_long_edge", "printer-zebj-c8850", false, 0, 2, 0, false, 2, 2},
 };
 INSTANTIATE_TEST_SUITE_P(Bindings, LayoutTest, ::testing::ValuesIn(kBindingLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });

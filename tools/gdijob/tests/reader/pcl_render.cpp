@@ -205,7 +205,15 @@ class Renderer {
         }
       }
       if (!any) continue;
-      for (int px = x0; px <= x1; ++px) Blend(px, py, cover[static_cast<size_t>(px - x0)], c);
+      // HP-GL/2 marks are clipped to the picture frame (its hard-clip
+      // limits): a pixel keeps the share of it inside the frame.
+      const Point f0 = PclToSide(anchorX_, anchorY_);
+      const double f1x = f0.x + frameW_ / 720.0 * kRenderDpi, f1y = f0.y + frameH_ / 720.0 * kRenderDpi;
+      const double inY = std::clamp(std::min<double>(py + 1, f1y) - std::max<double>(py, f0.y), 0.0, 1.0);
+      for (int px = x0; px <= x1; ++px) {
+        const double inX = std::clamp(std::min<double>(px + 1, f1x) - std::max<double>(px, f0.x), 0.0, 1.0);
+        Blend(px, py, cover[static_cast<size_t>(px - x0)] * inX * inY, c);
+      }
     }
   }
   void FillRect(Point a, Point b, const Rgb& c) {
