@@ -85,77 +85,25 @@ NupPath NupPathOf(const NupGeometry& g, const NupLayout& l, int P, int O) {
 
 NupGeometry ComputeNupGeometry(const LayoutPreviewData& d, int cw, int ch) {
   NupGeometry g;
-  const int O = d.orientation;
-  int MW = d.maxWidth, MH = d.maxHeight, OW = d.outputWidth, OH = d.outputHeight;
-  const int B = d.bindingMargin, D = d.duplex, E = d.bindingEdge, P = d.pageOrder;
-  NupLayout l{};
-  // Every divisor below must be nonzero: otherwise only the sunken edge.
-  if (cw <= 24 || ch <= 24 || OW == 0 || OH == 0 || !FindNupLayout(d.nup, O, &l)) return g;
-  if (l.pages > 2 && (l.columns == 1 || l.rows == 1)) return g;
+  const NupSheetInput in{d.orientation, d.maxWidth,      d.maxHeight,   d.outputWidth, d.outputHeight,
+                         d.nup,         d.pageOrder,     d.bindingEdge, d.bindingMargin, true,
+                         false,         true,            false,         false};
+  NupSheetGeometry s = PlanNupSheet(in, cw, ch);
+  if (!s.drawn) return g;
+  const int D = d.duplex, E = d.bindingEdge, P = d.pageOrder, O = d.orientation;
+  const NupLayout& l = s.layout;
   g.sheetStyle = D ? (E == 3 ? 1 : E == 4 ? 2 : 0) : -1;
-  const int Y = O == 2 ? MW : MH;
-  int t = 100, RW = 2970, RH = 4200;
-  if ((O == 1 && OH > 4200) || (O == 2 && OW > 4200)) {
-    if (Y == 0) return g;
-    if (OH >= OW) {
-      t = OH * 100 / Y;
-      if (t == 0) return g;
-      OH = Y, OW = OW * 100 / t;
-    } else {
-      t = OW * 100 / Y;
-      if (t == 0) return g;
-      OW = Y, OH = OH * 100 / t;
-    }
-    RW = MW, RH = MH;
-  }
-  const int PW = OW, PH = OH;
-  if (l.rotated) std::swap(OW, OH), std::swap(RW, RH);
-  const int s = std::max(RW, RH) * 100 / (std::min(cw, ch) - 24);
-  if (s == 0) return g;
-  const int sw = OW * 100 / s, sh = OH * 100 / s, m = (B * 100 / t) * 100 / s;
-  const int left = (cw - sw) / 2, top = (ch - sh) / 2;
-  if (sw <= 0 || sh <= 0) return g;
   g.drawn = true;
-  g.sheet = {left, top, left + sw + 1, top + sh + 1};
-  // Binding margin and the page area.
-  int AL = left, AT = top, AW = sw, AH = sh;
-  if (E >= 1 && E <= 4) {
-    const int gap = (l.pages == 1 || P == 0) ? 4 : 3;
-    switch (E) {
-      case 1: g.margin = {left + 2, top + 2, left + gap + m, top + sh - 2}; break;
-      case 2: g.margin = {left + 2, top + 2, left + sw - 2, top + gap + m}; break;
-      case 3: g.margin = {left + sw - gap - m, top + 2, left + sw - 2, top + sh - 2}; break;
-      default: g.margin = {left + 2, top + sh - gap - m, left + sw - 2, top + sh - 2};
-    }
-    if (E == 1 || E == 3) {
-      AW = sw - m;
-      AH = sh * ((sw - m) * 100 / sw) / 100;
-      AT = top + (sh - AH) / 2;
-      if (E == 1) AL = left + m;
-    } else {
-      AH = sh - m;
-      AW = sw * ((sh - m) * 100 / sh) / 100;
-      AL = left + (sw - AW) / 2;
-      if (E == 2) AT = top + m;
-    }
-  }
-  const int cellW = std::max(1, (AW - (3 * l.columns + 3)) / l.columns);
-  const int cellH = std::max(1, (AH - (3 * l.rows + 3)) / l.rows);
-  const int remW = AW - (cellW + 3) * l.columns - 3, remH = AH - (cellH + 3) * l.rows - 3;
-  const int k = std::max(PW * 100 / cellW, PH * 100 / cellH);
-  if (k == 0) return g;
-  const int pw = PW * 100 / k, ph = PH * 100 / k;
-  for (int y = 0; y < l.rows; ++y)
-    for (int x = 0; x < l.columns; ++x) {
-      const int px = AL + 3 + (cellW + 3) * x + (cellW - pw) / 2 + std::min(x + 1, remW);
-      const int py = AT + 3 + (cellH + 3) * y + (cellH - ph) / 2 + std::min(y + 1, remH);
-      g.cells.push_back({{px, py, px + pw, py + ph}, l.pages == 1 ? 1 : GetNupCellPageNumber(l, P, y, x)});
-    }
+  g.sheet = s.sheet;
+  if (s.bound) g.margin = s.strip;
+  g.cells = std::move(s.cells);
+  if (g.cells.empty()) return g;
+  const int left = g.sheet.left, top = g.sheet.top, sw = g.sheet.right - left - 1, sh = g.sheet.bottom - top - 1;
   // Staples.
   for (const auto& st : kStaples) {
     if (st.code != d.staple) continue;
-    auto X = [&](int v) { return left + (st.right ? sw : 0) + (v * 100 / t) * 100 / s; };
-    auto Yp = [&](int v) { return top + (v * 100 / t) * 100 / s; };
+    auto X = [&](int v) { return left + (st.right ? sw : 0) + s.ToPixels(v); };
+    auto Yp = [&](int v) { return top + s.ToPixels(v); };
     const int x1 = X(st.x1), y1 = Yp(st.y1), x2 = X(st.x2), y2 = Yp(st.y2);
     auto add = [&](int x, int y, int w, int h, bool horizontal) {
       g.staples.push_back({x, y, x + w, y + h});
@@ -181,7 +129,7 @@ NupGeometry ComputeNupGeometry(const LayoutPreviewData& d, int cw, int ch) {
                                : holes == 4 ? std::vector<int>{-1200, -400, 400, 1200}
                                             : std::vector<int>{-400, 400};
     for (int v : offsets) {
-      const int vv = (v * 100 / t) * 100 / s;
+      const int vv = s.ToPixels(v);
       if (edge == 1) g.holes.push_back({left + sw / 2 + vv - 3, top + 5});
       else if (edge == 4) g.holes.push_back({left + sw - 11, top + sh / 2 + vv - 3});
       else g.holes.push_back({left + 5, top + sh / 2 + vv - 3});

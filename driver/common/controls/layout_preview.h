@@ -61,6 +61,38 @@ struct NupCell {
   RECT picture;  // its top-left is the page picture's; (pw, ph) its size
   int page;
 };
+
+// The N-up sheet both layout previews draw (this control and the sheet
+// preview of sheet_preview.h): the output sheet (0.1 mm) scaled into a
+// client area of cw x ch against A3 (2970 x 4200), or against the model's
+// largest sheet when the sheet is longer than A3 or `fixedScale` is off;
+// the binding strip, the page area beside it and the cells of the grid.
+struct NupSheetInput {
+  int orientation;              // 1 portrait, 2 landscape
+  int refWidth, refHeight;      // the model's largest sheet
+  int sheetWidth, sheetHeight;  // the output sheet, as oriented
+  int nupCode, order;
+  int bindEdge, bindMargin;  // edge 0 none, 1 left, 2 top, 3 right, 4 bottom
+  bool fixedScale;
+  // Where the two drawings part (this control / the sheet preview):
+  bool narrow16;         // intermediate values cut to 16 bits (sheet preview)
+  bool spreadRemainder;  // leftover pixels: one more per column and row (this
+                         // control) or one pixel for all (sheet preview)
+  bool lineGrids;        // a 1 x n grid of more than 2 pages drawn (sheet preview)
+  bool stripAnyEdge;     // an edge above 4 gives the bottom strip (sheet preview)
+};
+struct NupSheetGeometry {
+  bool drawn = false;  // false: nothing below holds
+  NupLayout layout{};
+  int percent = 100, scale = 1;  // see ToPixels
+  RECT sheet{};                  // one pixel beyond the sheet right and below
+  bool bound = false;            // `strip` holds the binding strip
+  RECT strip{};
+  std::vector<NupCell> cells;  // row by row; none: the cells would be empty
+  // A length in 0.1 mm on the sheet, in pixels.
+  int ToPixels(int v) const { return (v * 100 / percent) * 100 / scale; }
+};
+NupSheetGeometry PlanNupSheet(const NupSheetInput& in, int cw, int ch);
 // The reading-order path over the cells: its points (cell centres), the
 // straight legs and the diagonal, each a picture id drawn plain into a
 // rectangle, the start mark and the arrowhead.

@@ -157,6 +157,81 @@ int GetNupCellPageNumber(const NupLayout& l, int order, int y, int x) {
   }
 }
 
+NupSheetGeometry PlanNupSheet(const NupSheetInput& in, int cw, int ch) {
+  NupSheetGeometry g;
+  auto N = [&](int v) { return in.narrow16 ? int(static_cast<SHORT>(v)) : v; };
+  const int O = in.orientation, E = in.bindEdge, P = in.order;
+  NupLayout l{};
+  // Every divisor below must be nonzero: otherwise only the sunken edge.
+  if (in.sheetWidth == 0 || in.sheetHeight == 0 || !FindNupLayout(in.nupCode, O, &l)) return g;
+  if (!in.lineGrids && l.pages > 2 && (l.columns == 1 || l.rows == 1)) return g;
+  int W = in.sheetWidth, H = in.sheetHeight, RW = 2970, RH = 4200, t = 100;
+  if (!in.fixedScale || (O == 1 && H > 4200) || (O == 2 && W > 4200)) {
+    const int Y = O == 2 ? in.refWidth : in.refHeight;
+    if (Y == 0) return g;
+    if (H >= W) {
+      t = H * 100 / Y;
+      if (t == 0) return g;
+      W = W * 100 / t, H = Y;
+    } else {
+      t = W * 100 / Y;
+      if (t == 0) return g;
+      H = H * 100 / t, W = Y;
+    }
+    RW = in.refWidth, RH = in.refHeight;
+  }
+  const int PW = W, PH = H, bm = in.bindMargin * 100 / t;
+  if (l.rotated) std::swap(W, H), std::swap(RW, RH);
+  const int span = N(std::min(cw, ch)) - 24;
+  if (span <= 0) return g;
+  const int s = N(std::max(RW, RH) * 100 / span);
+  if (s <= 0) return g;
+  const int sw = N(W * 100 / s), sh = N(H * 100 / s);
+  if (sw <= 0 || sh <= 0) return g;
+  const int left = N((cw - sw) / 2), top = N((ch - sh) / 2), m = N(bm) * 100 / s;
+  g.drawn = true;
+  g.layout = l;
+  g.percent = t, g.scale = s;
+  g.sheet = {left, top, left + sw + 1, top + sh + 1};
+  if (E != 0 && (E <= 4 || in.stripAnyEdge)) {
+    const int gap = (l.pages == 1 || P == 0) ? 4 : 3;
+    g.bound = true;
+    switch (E) {
+      case 1: g.strip = {left + 2, top + 2, left + gap + m, top + sh - 2}; break;
+      case 2: g.strip = {left + 2, top + 2, left + sw - 2, top + gap + m}; break;
+      case 3: g.strip = {left + sw - gap - m, top + 2, left + sw - 2, top + sh - 2}; break;
+      default: g.strip = {left + 2, top + sh - gap - m, left + sw - 2, top + sh - 2};
+    }
+  }
+  // The page area beside the binding, in the sheet's proportions.
+  int AL = left, AT = top, AW = sw, AH = sh;
+  if (E == 1 || E == 3) {
+    AW = sw - m;
+    AH = N(N(AW * 100 / sw) * sh / 100);
+    AT = top + (sh - AH) / 2;
+    if (E == 1) AL = left + m;
+  } else if (E == 2 || E == 4) {
+    AH = sh - m;
+    AW = N(AH * 100 / sh) * sw / 100;
+    AL = left + (sw - AW) / 2;
+    if (E == 2) AT = top + m;
+  }
+  const int cols = l.columns, rows = l.rows;
+  const int cellW = std::max(1, N((AW - (3 * cols + 3)) / cols)), cellH = std::max(1, N((AH - (3 * rows + 3)) / rows));
+  const int remW = AW - (cellW + 3) * cols - 3, remH = AH - (cellH + 3) * rows - 3;
+  const int k = std::max(PW * 100 / cellW, PH * 100 / cellH);
+  if (k <= 0) return g;
+  const int pw = PW * 100 / k, ph = PH * 100 / k;
+  auto shift = [&](int i, int rem) { return in.spreadRemainder ? std::min(i + 1, rem) : (rem > 0 ? 1 : 0); };
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) {
+      const int px = AL + 3 + (cellW + 3) * x + (cellW - pw) / 2 + shift(x, remW);
+      const int py = AT + 3 + (cellH + 3) * y + (cellH - ph) / 2 + shift(y, remH);
+      g.cells.push_back({{px, py, px + pw, py + ph}, l.pages == 1 ? 1 : GetNupCellPageNumber(l, P, y, x)});
+    }
+  return g;
+}
+
 std::vector<RECT> SlopedStrokeSlices(bool vertical, const RECT& r, int direction, int bw, int bh) {
   std::vector<RECT> out;
   const int dx = std::abs(r.right - r.left), dy = std::abs(r.bottom - r.top);

@@ -58,108 +58,53 @@ SheetPreviewPlan PlanNupPreview(const SheetPreviewData& d, int cw, int ch, Numbe
   SheetPreviewPlan plan;
   const bool landscape = d.orientation == 2;
   const int curl = d.bindEdge == 3 ? 1 : d.bindEdge == 4 ? 2 : d.stapleEdge == 3 ? 1 : 0;
-  long K = d.sheetWidth, L = d.sheetHeight, N = d.refWidth, O = d.refHeight;
-  const long P = landscape ? d.refWidth : d.refHeight;
-  long m = 100;
-  if (d.fixedScale && !(!landscape && d.sheetHeight > 4200) && !(landscape && d.sheetWidth > 4200)) {
-    N = 2970, O = 4200;
-  } else {
-    if (P == 0) return plan;
-    if (L < K) {
-      m = K * 100 / P;
-      if (m == 0) return plan;
-      L = L * 100 / m, K = P;
-    } else {
-      m = L * 100 / P;
-      if (m == 0) return plan;
-      K = K * 100 / m, L = P;
-    }
-  }
-  NupLayout grid{};
-  if (!FindNupLayout(d.nupCode, landscape ? 2 : 1, &grid)) return plan;
-  const long bm = d.bindMargin * 100 / m;
-  const long sheetK = K, sheetL = L;
-  if (grid.rotated) std::swap(K, L), std::swap(N, O);
-  const int span = S16(std::min(cw, ch)) - 24;
-  if (span <= 0) return plan;
-  const int S = S16(std::max(N, O) * 100 / span);
-  if (S <= 0) return plan;
-  const int V = S16(K * 100 / S), U = S16(L * 100 / S);
-  if (V <= 0 || U <= 0) return plan;
-  const int x0 = S16((cw - V) / 2), y0 = S16((ch - U) / 2);
-  const int W = S16(bm) * 100 / S;
-  plan.push_back(SheetOp(601, {x0, y0, x0 + V + 1, y0 + U + 1}, 1, d.duplex ? curl : -1, true));
+  const NupSheetInput in{landscape ? 2 : 1, d.refWidth,    d.refHeight,    d.sheetWidth, d.sheetHeight,
+                         d.nupCode,         d.nupOrder,    d.bindEdge,     d.bindMargin, d.fixedScale != 0,
+                         true,              false,         true,           true};
+  const NupSheetGeometry g = PlanNupSheet(in, cw, ch);
+  if (!g.drawn) return plan;
+  const NupLayout& grid = g.layout;
+  plan.push_back(SheetOp(601, g.sheet, 1, d.duplex ? curl : -1, true));
+  if (g.bound) plan.push_back(SheetOp(606, g.strip, 0, -1, true));
+  if (g.cells.empty()) return plan;
   const bool ordered = grid.pages != 1 && d.nupOrder != 0;
-  if (d.bindEdge) {
-    const int Y = ordered ? 3 : 4;
-    RECT strip{};
-    switch (d.bindEdge) {
-      case 1: strip = {x0 + 2, y0 + 2, x0 + Y + W, y0 + U - 2}; break;
-      case 2: strip = {x0 + 2, y0 + 2, x0 + V - 2, y0 + Y + W}; break;
-      case 3: strip = {x0 + V - Y - W, y0 + 2, x0 + V - 2, y0 + U - 2}; break;
-      default: strip = {x0 + 2, y0 + U - Y - W, x0 + V - 2, y0 + U - 2};
-    }
-    plan.push_back(SheetOp(606, strip, 0, -1, true));
-  }
-  int ox = x0, oy = y0, aw = V, ah = U;
-  if (d.bindEdge == 1 || d.bindEdge == 3) {
-    aw = V - W;
-    ah = S16(long(S16(long(aw) * 100 / V)) * U / 100);
-    oy += (U - ah) / 2;
-    if (d.bindEdge == 1) ox += W;
-  } else if (d.bindEdge == 2 || d.bindEdge == 4) {
-    ah = U - W;
-    aw = S16(long(ah) * 100 / U) * V / 100;
-    ox += (V - aw) / 2;
-    if (d.bindEdge == 2) oy += W;
-  }
   const int cols = grid.columns, rows = grid.rows;
-  const int cellW = std::max(1, S16((aw - 3 * cols - 3) / cols)), cellH = std::max(1, S16((ah - 3 * rows - 3) / rows));
-  const int lw = aw - cols * (cellW + 3) - 3, lh = ah - rows * (cellH + 3) - 3;
-  const unsigned long scW = static_cast<unsigned long>(sheetK * 100 / cellW);
-  const unsigned long scH = static_cast<unsigned long>(sheetL * 100 / cellH);
-  const long sc = static_cast<long>(std::max(scW, scH));
-  if (sc <= 0) return plan;
-  const int pw = int(sheetK * 100 / sc), ph = int(sheetL * 100 / sc);
   // The order path's slots: page 1 and 2, or the corner cells by order.
   POINT slots[4]{};
   int recorded = 0;
   static const char kCorners[5][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 2, 1, 3}, {1, 0, 3, 2}, {1, 3, 0, 2}};  // TL TR BL BR
-  for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < cols; ++j) {
-      const int x = ox + 3 + j * (cellW + 3) + (cellW - pw) / 2 + (lw > 0 ? 1 : 0);
-      const int y = oy + 3 + i * (cellH + 3) + (cellH - ph) / 2 + (lh > 0 ? 1 : 0);
-      int n = 1;
-      if (grid.pages != 1) {
-        plan.push_back(SheetOp(602, {x, y, x + pw + 1, y + ph + 1}, 1, -1, true));
-        n = GetNupCellPageNumber(grid, d.nupOrder, i, j);
-      }
-      plan.push_back(StretchOp(n == 1 ? FirstSample(d, landscape) : OtherSample(d, landscape),
-                               {x + 1, y + 1, x + 1 + pw - 2, y + 1 + ph - 2}, SRCCOPY));
-      if (!ordered) continue;
-      if (extent) {
-        const SIZE t = extent(context, n);
-        SheetPreviewOp op{SheetPreviewOp::Number, 0, {x + 1, y + 1, x + 1 + t.cx, y + 1 + t.cy}};
-        op.number = n;
-        op.clip = {x + 1, y + 1, std::min(x + pw, x + 1 + int(t.cx)), std::min(y + ph, y + 1 + int(t.cy))};
-        plan.push_back(op);
-      }
-      const POINT centre{x + pw / 2, y + ph / 2};
-      if (grid.pages == 2) {
-        slots[n == 1 ? 0 : 1] = centre;
-        recorded = std::max(recorded, n == 1 ? 1 : 2);
-        continue;
-      }
-      int corner = -1;
-      if (j == 0 && i == 0) corner = 0;
-      else if (j == 0 && i == rows - 1) corner = 2;
-      else if (i == 0 && j == cols - 1) corner = 1;
-      else if (i == rows - 1 && j == cols - 1) corner = 3;
-      if (corner < 0) continue;
-      const int order = d.nupOrder <= 4 ? d.nupOrder : 1;
-      for (int k = 0; k < 4; ++k)
-        if (kCorners[order][k] == corner) slots[k] = centre, recorded = std::max(recorded, k + 1);
+  for (size_t c = 0; c < g.cells.size(); ++c) {
+    const int i = int(c) / cols, j = int(c) % cols;
+    const RECT& cell = g.cells[c].picture;
+    const int x = cell.left, y = cell.top, pw = cell.right - cell.left, ph = cell.bottom - cell.top;
+    const int n = g.cells[c].page;
+    if (grid.pages != 1) plan.push_back(SheetOp(602, {x, y, x + pw + 1, y + ph + 1}, 1, -1, true));
+    plan.push_back(StretchOp(n == 1 ? FirstSample(d, landscape) : OtherSample(d, landscape),
+                             {x + 1, y + 1, x + 1 + pw - 2, y + 1 + ph - 2}, SRCCOPY));
+    if (!ordered) continue;
+    if (extent) {
+      const SIZE t = extent(context, n);
+      SheetPreviewOp op{SheetPreviewOp::Number, 0, {x + 1, y + 1, x + 1 + t.cx, y + 1 + t.cy}};
+      op.number = n;
+      op.clip = {x + 1, y + 1, std::min(x + pw, x + 1 + int(t.cx)), std::min(y + ph, y + 1 + int(t.cy))};
+      plan.push_back(op);
     }
+    const POINT centre{x + pw / 2, y + ph / 2};
+    if (grid.pages == 2) {
+      slots[n == 1 ? 0 : 1] = centre;
+      recorded = std::max(recorded, n == 1 ? 1 : 2);
+      continue;
+    }
+    int corner = -1;
+    if (j == 0 && i == 0) corner = 0;
+    else if (j == 0 && i == rows - 1) corner = 2;
+    else if (i == 0 && j == cols - 1) corner = 1;
+    else if (i == rows - 1 && j == cols - 1) corner = 3;
+    if (corner < 0) continue;
+    const int order = d.nupOrder <= 4 ? d.nupOrder : 1;
+    for (int k = 0; k < 4; ++k)
+      if (kCorners[order][k] == corner) slots[k] = centre, recorded = std::max(recorded, k + 1);
+  }
   if (recorded >= 2) {
     const int order = d.nupOrder;
     int arrow;
@@ -191,7 +136,7 @@ SheetPreviewPlan PlanNupPreview(const SheetPreviewData& d, int cw, int ch, Numbe
     plan.push_back(Marker(arrow, four ? s3 : s1, across));
   }
   if (d.duplex) {
-    const int x1 = x0 + V + 1, y1 = y0 + U + 1;
+    const int x0 = g.sheet.left, y0 = g.sheet.top, x1 = g.sheet.right, y1 = g.sheet.bottom;
     if (curl == 1) plan.push_back(FaceOp(604, {x0, y1 - 22, x0 + 21, y1}));
     else if (curl == 2) plan.push_back(FaceOp(605, {x1 - 22, y0, x1, y0 + 21}));
     else plan.push_back(FaceOp(603, {x1 - 22, y1 - 22, x1, y1}));

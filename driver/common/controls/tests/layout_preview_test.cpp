@@ -136,6 +136,42 @@ TEST(LayoutPreview, SheetCellsAndMarksByTheGeometry) {
   EXPECT_FALSE(ComputeNupGeometry(zeroMax, 124, 124).drawn);
 }
 
+// The sheet preview places the same sheet, strip and cells; it parts only
+// on 1 x n grids of more than two pages (drawn) and on binding edges above
+// 4 (a bottom strip).
+TEST(LayoutPreview, SheetPreviewPlacesTheSameSheet) {
+  struct Case {
+    WORD nup, edge;
+    bool layoutDrawn, layoutStrip, sheetStrip;
+  } cases[] = {
+      {4, 1, true, true, true},   {4, 4, true, true, true},     {6, 2, true, true, true},
+      {1, 0, true, false, false}, {0x103, 0, false, false, false}, {4, 5, true, false, true},
+  };
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  for (const Case& c : cases) {
+    LayoutPreviewData d = A4(c.nup, 1);
+    d.bindingEdge = c.edge, d.bindingMargin = 150;
+    SheetPreviewData s{};
+    s.orientation = 1, s.refWidth = 2970, s.refHeight = 4200, s.sheetWidth = 2100, s.sheetHeight = 2970;
+    s.nupCode = c.nup, s.nupOrder = 1, s.bindEdge = c.edge, s.bindMargin = 150, s.fixedScale = 1;
+    const NupGeometry g = ComputeNupGeometry(d, 124, 124);
+    const SheetPreviewPlan plan = PlanNupPreview(s, 124, 124, nullptr, nullptr);
+    ASSERT_FALSE(plan.empty()) << c.nup;
+    EXPECT_EQ(g.drawn, c.layoutDrawn) << c.nup;
+    const auto strip = std::find_if(plan.begin(), plan.end(), [](const SheetPreviewOp& op) { return op.id == 606; });
+    EXPECT_EQ(strip != plan.end(), c.sheetStrip) << c.nup << " " << c.edge;
+    if (!g.drawn) continue;
+    EXPECT_EQ(g.margin.right > g.margin.left, c.layoutStrip) << c.edge;
+    const RECT& sheet = plan.front().rect;
+    EXPECT_TRUE(same(g.sheet, sheet)) << c.nup << " " << c.edge;
+    if (c.layoutStrip && c.sheetStrip) {
+      EXPECT_TRUE(same(g.margin, strip->rect)) << c.edge;
+    }
+  }
+}
+
 HGLOBAL NoMemory(UINT, SIZE_T) { return nullptr; }
 
 LRESULT CALLBACK Page(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
