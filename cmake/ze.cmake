@@ -37,9 +37,16 @@ function(ze_tests name dir)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  # GoogleTest's header is most of what a test file parses: parsed once per
-  # program, it is a third of the test build's time.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <cmath> <cstring> <memory> <string> <vector>)
+  # GoogleTest's header is most of what a test file parses. It is parsed once
+  # for all programs: a precompiled header each would be 100 MB a program.
+  if(NOT TARGET ze_test_pch)
+    # A program, so that it is compiled with the test programs' own flags.
+    add_executable(ze_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_include_directories(ze_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(ze_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_precompile_headers(ze_test_pch PRIVATE <gtest/gtest.h> <cmath> <cstring> <memory> <string> <vector>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ze_test_pch)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
