@@ -1,7 +1,9 @@
 // The system's fonts: the faces the build packages install are enumerated;
 // the Windows faces programs and the drivers' data name resolve to their
 // metric-compatible files and show the Windows names; a face nobody has
-// gets a substitute and one trace line; and text drawn by face name through
+// gets a substitute and one trace line; a dialog face draws and measures a
+// character it lacks in the first face of its link list that has it; and
+// text drawn by face name through
 // the rasterising DC and through the graphics engine inks where Pillow,
 // drawing the same file, puts it (the pictures are written to
 // ZE_PREVIEW_PNG_DIR when it is set).
