@@ -104,8 +104,7 @@ int PixelsPerEm(FT_Face face, int height) {
   return ppem < 1 ? 1 : static_cast<int>(ppem);
 }
 
-// The caller's own fonts come first: a document's embedded face must win
-// over an installed one of the same name.
+// A face at the size, weight and slant the font asks.
 std::unique_ptr<RealizedFont> RealizeFace(const FontObject& font, const RegisteredFace* entry) {
   FT_Library library = Library();
   if (!entry || !library) return nullptr;
@@ -136,6 +135,8 @@ std::unique_ptr<RealizedFont> RealizeFace(const FontObject& font, const Register
   return realized;
 }
 
+// The caller's own fonts come first: a document's embedded face must win
+// over an installed one of the same name.
 std::unique_ptr<RealizedFont> Realize(const FontObject& font) {
   const RegisteredFace* entry = FindPrivateFace(font);
   if (!entry) entry = SystemFace(font);
