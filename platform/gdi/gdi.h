@@ -308,4 +308,20 @@ int SelectedFontEscapement(HDC dc);
 // The font handle selected into the DC, or null for an unknown DC.
 HGDIOBJ SelectedFontHandle(HDC dc);
 
+// A character's glyph as text output draws it: in the selected font's own
+// face (face 0), or, when that face has none, in the first face of its
+// system link list that has one (face 1, 2, ...). GetTextExtentPoint32W
+// measures text by the same glyphs; GetGlyphIndicesW and GGO_GLYPH_INDEX
+// name the own face's glyphs only, as on Windows.
+struct LinkedGlyph {
+  UINT face = 0;
+  UINT glyph = 0;  // 0: the own face's missing glyph
+};
+// One per UTF-16 code unit; false with the last error set when the DC has
+// no font.
+bool LinkedGlyphs(HDC dc, LPCWSTR text, int count, LinkedGlyph* glyphs);
+// GetGlyphOutlineW of a linked glyph (GGO_GLYPH_INDEX implied).
+DWORD LinkedGlyphOutline(HDC dc, LinkedGlyph glyph, UINT format, LPGLYPHMETRICS metrics, DWORD buffer_size,
+                         LPVOID buffer, const MAT2* matrix);
+
 }  // namespace ze::gdi

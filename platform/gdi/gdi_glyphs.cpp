@@ -54,6 +54,22 @@ FT_UInt GlyphForChar(const RealizedFont& font, FT_ULong c) {
   return glyph;
 }
 
+// The face that draws a character, and its glyph there: the font's own,
+// else the first linked face that has one; a character none has is the
+// own face's missing glyph.
+struct Found {
+  const RealizedFont* font;
+  FT_UInt glyph;
+  UINT face;
+};
+Found FindGlyph(HDC dc, const RealizedFont& font, FT_ULong c) {
+  if (FT_UInt glyph = GlyphForChar(font, c)) return {&font, glyph, 0};
+  const auto& links = SelectedFontLinks(dc);
+  for (size_t i = 0; i < links.size(); ++i)
+    if (FT_UInt glyph = GlyphForChar(*links[i], c)) return {links[i].get(), glyph, UINT(i + 1)};
+  return {&font, 0, 0};
+}
+
 FT_Pos BoldStrength(const RealizedFont& font) { return (FT_Pos(font.ppem) * 64 + 25) / 50; }
 
 // The glyph's advance in 26.6 pixels before any matrix.
@@ -273,11 +289,13 @@ Verticals FontVerticals(const RealizedFont& font) {
   return {Scale(font, font.face->ascender), Scale(font, -font.face->descender)};
 }
 
-bool SumAdvances(const RealizedFont& font, const FT_UInt* glyphs, int count, LPSIZE size) {
+// The line's width sums each glyph's advance in the face that has it; its
+// height is the font's own, whatever face a glyph comes from.
+bool SumAdvances(const RealizedFont& font, const Found* glyphs, int count, LPSIZE size) {
   LONG width = 0;
   for (int i = 0; i < count; ++i) {
     FT_Pos advance = 0;
-    if (!GlyphAdvance(font, glyphs[i], &advance)) return false;
+    if (!GlyphAdvance(*glyphs[i].font, glyphs[i].glyph, &advance)) return false;
     width += Round26_6(advance);
   }
   Verticals v = FontVerticals(font);
@@ -304,20 +322,23 @@ DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, LPWORD indices, DWORD fl
   return static_cast<DWORD>(count);
 }
 
-DWORD GetGlyphOutlineW(HDC dc, UINT glyph, UINT format, LPGLYPHMETRICS metrics, DWORD buffer_size, LPVOID buffer,
-                       const MAT2* matrix) {
-  std::lock_guard<std::mutex> hold(GdiLock());
+namespace {
+
+bool ValidOutlineCall(UINT format, LPGLYPHMETRICS metrics, const MAT2* matrix) {
   UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
   if (!metrics || !matrix || (kind != GGO_METRICS && kind != GGO_BITMAP && kind != GGO_NATIVE && kind != GGO_BEZIER)) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return GDI_ERROR;
+    return false;
   }
-  RealizedFont* font = SelectedFont(dc);
-  if (!font) return GDI_ERROR;
-  FT_UInt index = (format & GGO_GLYPH_INDEX) ? glyph : GlyphForChar(*font, glyph);
+  return true;
+}
+
+DWORD GlyphOutline(const RealizedFont& font, FT_UInt index, UINT format, LPGLYPHMETRICS metrics, DWORD buffer_size,
+                   LPVOID buffer, const MAT2* matrix) {
+  UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
   FT_Outline* outline = nullptr;
   FT_Vector advance;
-  if (!LoadTransformed(*font, index, *matrix, &outline, &advance)) return GDI_ERROR;
+  if (!LoadTransformed(font, index, *matrix, &outline, &advance)) return GDI_ERROR;
   if (!OutlineFitsFixed(outline)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
@@ -374,6 +395,54 @@ DWORD GetGlyphOutlineW(HDC dc, UINT glyph, UINT format, LPGLYPHMETRICS metrics, 
   *metrics = gm;
   return result;
 }
+
+}  // namespace
+
+DWORD GetGlyphOutlineW(HDC dc, UINT glyph, UINT format, LPGLYPHMETRICS metrics, DWORD buffer_size, LPVOID buffer,
+                       const MAT2* matrix) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  if (!ValidOutlineCall(format, metrics, matrix)) return GDI_ERROR;
+  RealizedFont* font = SelectedFont(dc);
+  if (!font) return GDI_ERROR;
+  FT_UInt index = (format & GGO_GLYPH_INDEX) ? glyph : GlyphForChar(*font, glyph);
+  return GlyphOutline(*font, index, format, metrics, buffer_size, buffer, matrix);
+}
+
+namespace ze::gdi {
+
+bool LinkedGlyphs(HDC dc, LPCWSTR text, int count, LinkedGlyph* glyphs) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  if (count < 0 || (count > 0 && (!text || !glyphs))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  RealizedFont* font = SelectedFont(dc);
+  if (!font) return false;
+  for (int i = 0; i < count; ++i) {
+    const Found f = FindGlyph(dc, *font, text[i]);
+    glyphs[i] = {f.face, f.glyph};
+  }
+  return true;
+}
+
+DWORD LinkedGlyphOutline(HDC dc, LinkedGlyph glyph, UINT format, LPGLYPHMETRICS metrics, DWORD buffer_size,
+                         LPVOID buffer, const MAT2* matrix) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  if (!ValidOutlineCall(format, metrics, matrix)) return GDI_ERROR;
+  const RealizedFont* font = SelectedFont(dc);
+  if (!font) return GDI_ERROR;
+  if (glyph.face > 0) {
+    const auto& links = SelectedFontLinks(dc);
+    if (glyph.face > links.size()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return GDI_ERROR;
+    }
+    font = links[glyph.face - 1].get();
+  }
+  return GlyphOutline(*font, glyph.glyph, format, metrics, buffer_size, buffer, matrix);
+}
+
+}  // namespace ze::gdi
 
 UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* out) {
   std::lock_guard<std::mutex> hold(GdiLock());
@@ -491,8 +560,9 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
   }
   RealizedFont* font = SelectedFont(dc);
   if (!font) return FALSE;
-  std::vector<FT_UInt> glyphs(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) glyphs[size_t(i)] = GlyphForChar(*font, text[i]);
+  std::vector<Found> glyphs;
+  glyphs.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) glyphs.push_back(FindGlyph(dc, *font, text[i]));
   return SumAdvances(*font, glyphs.data(), count, size) ? TRUE : FALSE;
 }
 
@@ -504,6 +574,8 @@ BOOL GetTextExtentPointI(HDC dc, const WORD* indices, int count, LPSIZE size) {
   }
   RealizedFont* font = SelectedFont(dc);
   if (!font) return FALSE;
-  std::vector<FT_UInt> glyphs(indices, indices + count);
+  std::vector<Found> glyphs;
+  glyphs.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) glyphs.push_back({font, indices[i], 0});
   return SumAdvances(*font, glyphs.data(), count, size) ? TRUE : FALSE;
 }

@@ -104,17 +104,17 @@ int PixelsPerEm(FT_Face face, int height) {
   return ppem < 1 ? 1 : static_cast<int>(ppem);
 }
 
-// The caller's own fonts come first: a document's embedded face must win
-// over an installed one of the same name.
-std::unique_ptr<RealizedFont> Realize(const FontObject& font) {
-  const RegisteredFace* entry = FindPrivateFace(font);
-  if (!entry) entry = SystemFace(font);
+// A face at the size, weight and slant the font asks.
+std::unique_ptr<RealizedFont> RealizeFace(const FontObject& font, const RegisteredFace* entry) {
   FT_Library library = Library();
   if (!entry || !library) return nullptr;
   auto realized = std::make_unique<RealizedFont>();
   realized->data = entry->data ? entry->data : SystemFaceData(entry->file);
   if (!realized->data) return nullptr;
   realized->shown = entry->shown;
+  realized->family = !entry->shown.family.empty() ? entry->shown.family
+                     : entry->family_names.empty() ? std::u16string()
+                                                   : entry->family_names.front();
   if (FT_New_Memory_Face(library, realized->data->bytes.data(), static_cast<FT_Long>(realized->data->bytes.size()),
                          entry->index, &realized->face) != 0) {
     realized->face = nullptr;
@@ -133,6 +133,14 @@ std::unique_ptr<RealizedFont> Realize(const FontObject& font) {
     realized->symbol = FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
   }
   return realized;
+}
+
+// The caller's own fonts come first: a document's embedded face must win
+// over an installed one of the same name.
+std::unique_ptr<RealizedFont> Realize(const FontObject& font) {
+  const RegisteredFace* entry = FindPrivateFace(font);
+  if (!entry) entry = SystemFace(font);
+  return RealizeFace(font, entry);
 }
 
 }  // namespace
@@ -256,6 +264,19 @@ RealizedFont* SelectedFont(HDC dc) {
   }
   if (!font.realized) SetLastError(ERROR_INVALID_HANDLE);
   return font.realized.get();
+}
+
+const std::vector<std::unique_ptr<RealizedFont>>& SelectedFontLinks(HDC dc) {
+  static const std::vector<std::unique_ptr<RealizedFont>> none;
+  auto context = State().dcs.Find(dc);
+  if (!context || !context->font->realized) return none;
+  FontObject& font = *context->font;
+  if (!font.links_realized) {
+    font.links_realized = true;
+    for (const RegisteredFace* entry : LinkedSystemFaces(font.realized->family, font))
+      if (auto linked = RealizeFace(font, entry)) font.links.push_back(std::move(linked));
+  }
+  return font.links;
 }
 
 }  // namespace ze::gdi

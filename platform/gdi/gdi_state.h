@@ -84,6 +84,7 @@ struct RealizedFont {
   bool shear = false;      // italic asked of an upright face
   bool symbol = false;     // only a symbol code map
   detail::FaceNames shown;  // empty: the file's own names
+  std::u16string family;    // the family it serves, as the system link list names it
 };
 
 struct FontObject {
@@ -97,6 +98,10 @@ struct FontObject {
   // Resolved on first use and kept: the face's data lives as long as this.
   std::unique_ptr<RealizedFont> realized;
   bool resolve_failed = false;
+  // The faces of the realised face's link list, realised at the same size
+  // when a character first needs them.
+  std::vector<std::unique_ptr<RealizedFont>> links;
+  bool links_realized = false;
 };
 
 struct DeviceContext {
@@ -109,12 +114,19 @@ struct DeviceContext {
 // the DC is unknown or no face can be had (the stock font, a machine
 // without fonts).
 RealizedFont* SelectedFont(HDC dc);
+// The faces the selected font falls back on for a character its face has
+// no glyph for, in order; empty when its face links to none. Call after
+// SelectedFont gave a font.
+const std::vector<std::unique_ptr<RealizedFont>>& SelectedFontLinks(HDC dc);
 
 // The system's fonts (system_fonts.cpp), under GdiLock.
 // The face a font's name selects among them: a Windows face of the table,
 // an installed face of that name, else a substitute (traced). Null only
 // when the machine has no face at all.
 const RegisteredFace* SystemFace(const FontObject& font);
+// The installed faces a system family links to, in the order of its list,
+// chosen by the font's weight and slant.
+std::vector<const RegisteredFace*> LinkedSystemFaces(std::u16string_view family, const FontObject& font);
 // The faces EnumFontFamiliesW lists besides the private ones: the Windows
 // faces whose files are installed, then the installed faces.
 std::vector<RegisteredFace> EnumeratedSystemFaces();

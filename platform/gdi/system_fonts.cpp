@@ -30,6 +30,10 @@
 // Every other TrueType or OpenType face fontconfig lists answers to its own
 // names. A name nobody has gets the substitute Windows' font mapper would
 // pick by character set and pitch, and the trace names both faces.
+//
+// A face without a glyph for a character falls back along Windows' system
+// link list: the Latin dialog faces to the Japanese UI face, then to a face
+// of the Chinese and Korean scripts; the Japanese faces to the latter.
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -104,6 +108,23 @@ const Substitute kSubstitutes[] = {
     {u"MS Shell Dlg 2", u"Tahoma"},
     {u"Helvetica", u"Arial"},
     {u"Times", u"Times New Roman"},
+};
+
+// Windows' system links, the faces a face borrows the glyphs it lacks
+// from, in order. WenQuanYi Zen Hei stands in for the Chinese and Korean
+// faces (SimSun, PMingLiU, Gulim) Windows links after the Japanese one.
+struct Link {
+  const char16_t* face;
+  const char16_t* linked[2];
+};
+const Link kLinks[] = {
+    {u"Microsoft Sans Serif", {u"MS UI Gothic", u"WenQuanYi Zen Hei"}},
+    {u"Tahoma", {u"MS UI Gothic", u"WenQuanYi Zen Hei"}},
+    {u"MS UI Gothic", {u"WenQuanYi Zen Hei", nullptr}},
+    {u"MS Gothic", {u"WenQuanYi Zen Hei", nullptr}},
+    {u"MS PGothic", {u"WenQuanYi Zen Hei", nullptr}},
+    {u"MS Mincho", {u"WenQuanYi Zen Hei", nullptr}},
+    {u"MS PMincho", {u"WenQuanYi Zen Hei", nullptr}},
 };
 
 struct Store {
@@ -264,6 +285,20 @@ const RegisteredFace* SystemFace(const FontObject& font) {
     trace::Line("font substitute: \"" + Utf16ToUtf8(name) + "\" -> \"" +
                 (given ? Utf16ToUtf8(ShownFamily(*given)) : std::string("none")) + "\"");
   return given;
+}
+
+std::vector<const RegisteredFace*> LinkedSystemFaces(std::u16string_view family, const FontObject& font) {
+  std::vector<const RegisteredFace*> faces;
+  for (const Link& link : kLinks) {
+    if (!EqualsNoCase(family, link.face)) continue;
+    for (const char16_t* name : link.linked) {
+      if (!name) continue;
+      const RegisteredFace* f = Choose(Table(), name, font);
+      if (!f) f = Choose(Installed(), name, font);
+      if (f) faces.push_back(f);
+    }
+  }
+  return faces;
 }
 
 std::vector<RegisteredFace> EnumeratedSystemFaces() {

@@ -1,7 +1,9 @@
 // The system's fonts: the faces the build packages install are enumerated;
 // the Windows faces programs and the drivers' data name resolve to their
 // metric-compatible files and show the Windows names; a face nobody has
-// gets a substitute and one trace line; and text drawn by face name through
+// gets a substitute and one trace line; a dialog face draws and measures a
+// character it lacks in the first face of its link list that has it; and
+// text drawn by face name through
 // the rasterising DC and through the graphics engine inks where Pillow,
 // drawing the same file, puts it (the pictures are written to
 // ZE_PREVIEW_PNG_DIR when it is set).
@@ -448,4 +450,147 @@ TEST(SystemFonts, GraphicsEngineDrawsAWatermarkByFaceName) {
     png.rows = page;  // grey ink: B, G, R read as R, G, B alike
     EXPECT_TRUE(ze::ui::WritePng(path, png));
   }
+}
+
+namespace {
+
+// The advance of each character of a text in design units (em 2048), from
+// the first of the files whose character map has it; -1 where none has.
+std::vector<int> OracleAdvances(const std::u16string& text, const std::vector<std::pair<std::string, int>>& files) {
+  std::vector<unsigned> codes(text.begin(), text.end());
+  std::vector<int> out(text.size(), -1);
+  for (const auto& [file, index] : files) {
+    const ze::testing::FontOracle mapped = ze::testing::RunFontOracle(file, index, codes, {});
+    std::vector<int> glyphs;
+    for (size_t i = 0; i < text.size(); ++i)
+      if (out[i] < 0 && mapped.cmap.count(text[i]) && mapped.cmap.at(text[i]) > 0) glyphs.push_back(mapped.cmap.at(text[i]));
+    if (glyphs.empty()) continue;
+    const ze::testing::FontOracle o = ze::testing::RunFontOracle(file, index, codes, glyphs);
+    if (!o.ok || o.upem <= 0) continue;
+    for (size_t i = 0; i < text.size(); ++i)
+      if (out[i] < 0 && o.cmap.count(text[i]) && o.cmap.at(text[i]) > 0)
+        out[i] = o.advance.at(o.cmap.at(text[i])) * 2048 / o.upem;
+  }
+  return out;
+}
+
+const char16_t kJapanese[] = u"\u7528\u7D19\u306E\u30B5\u30A4\u30BA";         // 用紙のサイズ
+const char16_t kMixed[] = u"A4 \u7528\u7D19 (\u6A2A)";                          // A4 用紙 (横)
+const char16_t kKorean[] = u"\uC6A9\uC9C0";                                     // 용지
+
+}  // namespace
+
+// A dialog face that has no glyph for a character measures it in the first
+// face of its link list that has one: the Japanese UI face (IPA P Gothic),
+// then the Chinese and Korean one; a face that has the glyph keeps its own
+// (the fixed MS Gothic, the Latin letters of MS Shell Dlg). The line's
+// height stays the face's own.
+TEST(SystemFonts, DialogFacesMeasureWhatTheyLackInTheirLinkedFaces) {
+  if (auto why = MissingPackagedFont(); !why.empty()) FAIL() << why;
+  if (auto why = ze::testing::OracleMissing(kPGothic); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char16_t* face;
+    const char16_t* text;
+    std::vector<std::pair<std::string, int>> files;  // the faces the characters come from, in order
+  } cases[] = {
+      {u"MS Shell Dlg", kJapanese, {{kPGothic, 0}}},
+      {u"MS Shell Dlg", kMixed, {{kSans, 0}, {kPGothic, 0}}},
+      {u"MS Shell Dlg 2", kJapanese, {{kPGothic, 0}}},
+      {u"MS Shell Dlg 2", kMixed, {{kCondensed, 0}, {kPGothic, 0}}},
+      {u"MS Shell Dlg", kKorean, {{kZenHei, 0}}},
+      {u"MS Gothic", kJapanese, {{kGothic, 0}}},
+      {u"MS Gothic", kKorean, {{kZenHei, 0}}},
+      {u"MS Shell Dlg", u"Paper Size", {{kSans, 0}}},
+  };
+  for (const auto& c : cases) {
+    const std::u16string text = c.text;
+    SCOPED_TRACE(ze::Utf16ToUtf8(c.face) + ": " + ze::Utf16ToUtf8(text));
+    const std::vector<int> expected = OracleAdvances(text, c.files);
+    ScreenFont f(Logical(c.face, -2048));
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(f.dc, &tm));
+    LONG sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      ASSERT_GE(expected[i], 0) << "no file has U+" << std::hex << unsigned(text[i]);
+      SIZE one{};
+      ASSERT_TRUE(GetTextExtentPoint32W(f.dc, &text[i], 1, &one));
+      EXPECT_EQ(one.cx, expected[i]) << "U+" << std::hex << unsigned(text[i]);
+      sum += expected[i];
+    }
+    SIZE all{};
+    ASSERT_TRUE(GetTextExtentPoint32W(f.dc, text.data(), int(text.size()), &all));
+    EXPECT_EQ(all.cx, sum);
+    EXPECT_EQ(all.cy, tm.tmHeight);
+  }
+  // The link list is the face's: asking the Japanese face by name is no
+  // fallback, and neither is a text metric of the line.
+  ScreenFont dialog(Logical(u"MS Shell Dlg", -11));
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(dialog.dc, &tm));
+  EXPECT_EQ(tm.tmHeight, 12);
+  WORD indices[6] = {};
+  ASSERT_EQ(GetGlyphIndicesW(dialog.dc, kJapanese, 6, indices, GGI_MARK_NONEXISTING_GLYPHS), 6u);
+  for (WORD g : indices) EXPECT_EQ(g, 0xFFFF);
+}
+
+// Drawn, a Japanese text in MS Shell Dlg is the Japanese UI face's glyphs on
+// the dialog face's baseline, pixel for pixel, not its missing-glyph boxes,
+// and its ink stays within the width it measures.
+TEST(SystemFonts, DialogFacesDrawWhatTheyLackFromTheirLinkedFaces) {
+  if (auto why = MissingPackagedFont(); !why.empty()) FAIL() << why;
+  const int w = 200, h = 40;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, 3 * h);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, reinterpret_cast<HGDIOBJ>(bitmap));
+  PatBlt(dc, 0, 0, w, 3 * h, WHITENESS);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_BASELINE);
+  const std::u16string text = kJapanese;
+  HFONT dialog = CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  HFONT japanese = CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, u"MS UI Gothic");
+  const int x = 10, base = 28;
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(dialog));
+  ASSERT_TRUE(TextOutW(dc, x, base, text.data(), int(text.size())));
+  SIZE extent{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, text.data(), int(text.size()), &extent));
+  // What the dialog face alone would draw: its missing glyph for each.
+  const std::vector<WORD> missing(text.size(), 0);
+  ASSERT_TRUE(ExtTextOutW(dc, x, base + 2 * h, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(missing.data()),
+                          UINT(missing.size()), nullptr));
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(japanese));
+  ASSERT_TRUE(TextOutW(dc, x, base + h, text.data(), int(text.size())));
+
+  auto inked = [&](int px, int py) { return GetPixel(dc, px, py) != RGB(255, 255, 255); };
+  int ink = 0, sameAsJapanese = 0, sameAsBoxes = 0;
+  RECT box{w, h, 0, 0};
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) {
+      const bool here = inked(px, py);
+      ink += here;
+      sameAsJapanese += here == inked(px, py + h);
+      sameAsBoxes += here == inked(px, py + 2 * h);
+      if (here) box = {std::min<LONG>(box.left, px), std::min<LONG>(box.top, py), std::max<LONG>(box.right, px + 1),
+                       std::max<LONG>(box.bottom, py + 1)};
+    }
+  EXPECT_GT(ink, 100);
+  EXPECT_EQ(sameAsJapanese, w * h);
+  EXPECT_LT(sameAsBoxes, w * h - 100);
+  EXPECT_GE(box.left, x);
+  EXPECT_LE(box.right, x + extent.cx);
+  EXPECT_EQ(extent.cx, [&] {
+    SIZE j{};
+    GetTextExtentPoint32W(dc, text.data(), int(text.size()), &j);  // the Japanese face is selected
+    return j.cx;
+  }());
+
+  if (const std::string path = PreviewPath("linked.png"); !path.empty()) {
+    EXPECT_TRUE(ze::ui::WriteBitmapPng(bitmap, path));
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  for (HFONT f : {dialog, japanese}) DeleteObject(reinterpret_cast<HGDIOBJ>(f));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
+  DeleteDC(dc);
 }

@@ -609,6 +609,25 @@ int Advance(HDC dc, WORD glyph) {
   return gm.gmCellIncX;
 }
 
+int Advance(HDC dc, gdi::LinkedGlyph glyph) {
+  static const MAT2 identity = {Fixed(1), Fixed(0), Fixed(0), Fixed(1)};
+  GLYPHMETRICS gm{};
+  if (gdi::LinkedGlyphOutline(dc, glyph, GGO_METRICS, &gm, 0, nullptr, &identity) == GDI_ERROR) return 0;
+  return gm.gmCellIncX;
+}
+
+// The glyphs text output draws: glyph indices name the font's own face;
+// characters fall back along its link list.
+std::vector<gdi::LinkedGlyph> LinkedGlyphsOf(HDC dc, LPCWSTR text, UINT count, bool indexes) {
+  std::vector<gdi::LinkedGlyph> glyphs(count);
+  if (!count) return glyphs;
+  if (indexes)
+    for (UINT i = 0; i < count; ++i) glyphs[i].glyph = static_cast<WORD>(text[i]);
+  else if (!gdi::LinkedGlyphs(dc, text, int(count), glyphs.data()))
+    glyphs.assign(count, {});
+  return glyphs;
+}
+
 std::vector<WORD> GlyphsOf(HDC dc, LPCWSTR text, UINT count, bool indexes) {
   std::vector<WORD> glyphs(count);
   if (!count) return glyphs;
@@ -1302,7 +1321,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     bk.solid = d->Colour(d->s.bk);
     PaintSet(*d, bk, PixelSet::Rect(box.left, box.top, box.right, box.bottom));
   }
-  const std::vector<WORD> glyphs = GlyphsOf(dc, text, count, options & ETO_GLYPH_INDEX);
+  const std::vector<gdi::LinkedGlyph> glyphs = LinkedGlyphsOf(dc, text, count, options & ETO_GLYPH_INDEX);
   std::vector<int> advances(count);
   int total = 0;
   for (UINT i = 0; i < count; ++i) total += advances[i] = dx ? dx[i] : Advance(dc, glyphs[i]);
@@ -1341,12 +1360,12 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   std::vector<BYTE> bits;
   for (UINT i = 0; i < count; ++i) {
     GLYPHMETRICS gm{};
-    const DWORD size = GetGlyphOutlineW(dc, glyphs[i], GGO_BITMAP | GGO_GLYPH_INDEX, &gm, 0, nullptr, &turn);
+    const DWORD size = gdi::LinkedGlyphOutline(dc, glyphs[i], GGO_BITMAP, &gm, 0, nullptr, &turn);
     const long ox = std::lround(bx + pen * ux), oy = std::lround(by + pen * uy);
     pen += advances[i];
     if (size == GDI_ERROR || size == 0) continue;
     bits.assign(size, 0);
-    if (GetGlyphOutlineW(dc, glyphs[i], GGO_BITMAP | GGO_GLYPH_INDEX, &gm, size, bits.data(), &turn) == GDI_ERROR)
+    if (gdi::LinkedGlyphOutline(dc, glyphs[i], GGO_BITMAP, &gm, size, bits.data(), &turn) == GDI_ERROR)
       continue;
     const size_t stride = ((gm.gmBlackBoxX + 31) / 32) * 4;
     PixelSet glyph;

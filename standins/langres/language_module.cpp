@@ -827,6 +827,9 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   };
   ze::ui::DialogItem preview = Preview();
   preview.x = 237, preview.y = 7, preview.cx = 76, preview.cy = 76;
+  // The Japanese ratio label is two characters: its scale row gives the
+  // room to the longer fit-to-page text.
+  const SHORT narrower = language == kJapanese ? 10 : 0;
   // Of the two quality sets (three and four radios) the page shows one;
   // 225 and 237 stay hidden.
   t.items = {Label(209, 7, 4, 95),       Picture(210, 104, 4),
@@ -839,8 +842,9 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Push(236, 7, 102, 55),
              Label(226, 132, 39, 38),    Item(227, ZE_CLASS_EDIT, u"", 0, 172, 37, 30, 12), spin(228, 202, 37),
              Check(229, 132, 53, 100),
-             Label(250, 7, 122, 120),    Label(251, 7, 136, 30),       Item(252, ZE_CLASS_EDIT, u"", 0, 40, 134, 30, 12),
-             spin(253, 70, 134),         Check(254, 84, 135, 43),
+             Label(250, 7, 122, 120),    Label(251, 7, 136, SHORT(30 - narrower)),
+             Item(252, ZE_CLASS_EDIT, u"", 0, SHORT(40 - narrower), 134, 30, 12), spin(253, SHORT(70 - narrower), 134),
+             Check(254, SHORT(84 - narrower), 135, SHORT(43 + narrower)),
              Label(240, 132, 88, 100),   Label(241, 132, 101, 38),      Combo(242, 172, 99, 60),
              Label(243, 132, 117, 38),   Combo(245, 172, 115, 60),      Label(246, 132, 133, 38),
              Combo(247, 172, 131, 60),   Label(248, 132, 149, 38),      Combo(249, 172, 147, 60),
