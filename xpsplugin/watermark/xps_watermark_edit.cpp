@@ -300,9 +300,7 @@ void ChooseColourFor(HWND dialog) {
 
 void InfoItemToggled(HWND dialog, int id) {
   WatermarkListEntry& e = *Of(dialog)->entry;
-  const WORD bit = static_cast<WORD>(1u << (id - kInfoFirst));
-  e.infoItems = static_cast<WORD>(e.infoItems ^ bit);
-  if (!(e.infoItems & 0xF)) e.infoItems = static_cast<WORD>(e.infoItems ^ bit);  // never none of the four
+  e.infoItems = ToggleWatermarkItem(e.infoItems, id - kInfoFirst);
   CheckWatermarkItems(dialog, e.infoItems);
   XpsShowWatermarkInfoItemsText(dialog, Of(dialog)->state, e);
   if (HWND owner = GetParent(dialog))

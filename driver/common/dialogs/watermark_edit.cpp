@@ -285,8 +285,7 @@ void ChooseFont(HWND d) {
 
 void ToggleItem(HWND d, int id) {
   WatermarkListEntry& e = E(d);
-  const WORD bit = static_cast<WORD>(1u << (id - kItemFirst));
-  if ((e.infoItems & 0xF) != bit) e.infoItems ^= bit;  // the last marked item stays marked
+  e.infoItems = ToggleWatermarkItem(e.infoItems, id - kItemFirst);
   CheckWatermarkItems(d, e.infoItems);
   ShowItemsText(d);
   NotifyParentChanged(d);

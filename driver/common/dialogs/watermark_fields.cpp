@@ -44,6 +44,11 @@ void CheckWatermarkItems(HWND d, WORD items) {
     CheckDlgButton(d, id, (items & (1u << (id - kItemFirst))) ? BST_CHECKED : BST_UNCHECKED);
 }
 
+WORD ToggleWatermarkItem(WORD items, int index) {
+  const WORD toggled = static_cast<WORD>(items ^ (1u << index));
+  return (toggled & 0xF) ? toggled : items;
+}
+
 void ShowWatermarkItemGroups(HWND d, bool items) {
   for (int id = kTrimGroup; id <= kTrimLast; ++id) {
     ShowWindow(GetDlgItem(d, id), items ? SW_HIDE : SW_SHOW);

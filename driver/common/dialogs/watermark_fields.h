@@ -26,6 +26,10 @@ void FillWatermarkPositions(HWND dialog, int count, int selected, int (*load)(HM
 // Check boxes 1041-1044 as bits 0-3 of `items`.
 void CheckWatermarkItems(HWND dialog, WORD items);
 
+// Information item `index` (0-3) ticked or unticked; the last of the four
+// stays ticked. Bits above them are kept.
+WORD ToggleWatermarkItem(WORD items, int index);
+
 // Either the trim group (1020-1024) or the information items (1040-1044)
 // shown and enabled, the other hidden and disabled.
 void ShowWatermarkItemGroups(HWND dialog, bool items);

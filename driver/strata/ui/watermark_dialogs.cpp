@@ -38,7 +38,6 @@ constexpr int kX = 1034, kY = 1037, kCentre = 2719, kInfoFirst = 1041, kInfoLast
 }  // namespace ids
 
 constexpr WORD kSelected = 0x1;
-constexpr WORD kInfoItems = 0xF;
 const char16_t kCustomColours[] = u"Custom Colors";
 
 WCHAR* Model(const StrataUiState* s, WCHAR (&out)[33]) {
@@ -487,9 +486,7 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
             return TRUE;
           }
           if (id >= ids::kInfoFirst && id <= ids::kInfoLast) {
-            const WORD toggled = static_cast<WORD>(e.infoItems ^ (1u << (id - ids::kInfoFirst)));
-            // At least one information item stays.
-            if (toggled & kInfoItems) e.infoItems = toggled;
+            e.infoItems = ToggleWatermarkItem(e.infoItems, id - ids::kInfoFirst);
             CheckWatermarkItems(d, e.infoItems);
             return TRUE;
           }

@@ -128,6 +128,19 @@ TEST(WatermarkFields, TheTrimsOrTheInformationItems) {
   DestroyWindow(d);
 }
 
+// A tick toggles its item unless it is the last of the four; bits above
+// them (the job-information mark) stay.
+TEST(WatermarkFields, TheLastInformationItemStaysTicked) {
+  struct Case {
+    WORD items;
+    int index;
+    WORD after;
+  };
+  const Case cases[] = {{0x0001, 0, 0x0001}, {0x0003, 0, 0x0002}, {0x0002, 3, 0x000A}, {0x1004, 2, 0x1004},
+                        {0x1005, 2, 0x1001}, {0x1000, 1, 0x1002}, {0x0000, 0, 0x0001}};
+  for (const Case& c : cases) EXPECT_EQ(ToggleWatermarkItem(c.items, c.index), c.after) << c.items << " " << c.index;
+}
+
 // The chooser offers TrueType screen and printer fonts from the entry's
 // font; a size outside 1-600 points comes back bounded, a left chooser as 0.
 TEST(WatermarkFields, TheFontChooserBoundsTheSize) {
