@@ -6,10 +6,9 @@
 #include "driver/common/dialogs/watermark_store.h"
 #include "xpsplugin/settings/xps_sheet_state.h"
 
-// The dialog parameter of both is the sheet state; the edit dialog works
-// on the definition the list dialog hands it (`XpsRunWatermarkEditDialog`).
+// The list dialog's parameter is the sheet state; the edit dialog works on
+// the definition the list dialog hands it (`XpsRunWatermarkEditDialog`).
 INT_PTR CALLBACK XpsWatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-INT_PTR CALLBACK XpsWatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Template 901 on the sheet; true when confirmed.
 bool XpsRunWatermarkDialog(HWND owner, XpsSheetState* state);

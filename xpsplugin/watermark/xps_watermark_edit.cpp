@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/watermark_fields.h"
 #include "driver/core/language.h"
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/printer_dc.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kText = 1011, kSize = 1013, kSizeSlider = 1014, kSizeSpin = 2717, kAngle = 1016, kAngleSlider = 1017,
               kAngleSpin = 2718, kFont = 1018, kColour = 1019, kPosition = 1031, kOffsetX = 1034, kOffsetXSpin = 1035,
-              kOffsetY = 1037, kOffsetYSpin = 1038, kTrimFirst = 1021, kTrimLast = 1024, kInfoGroup = 1040,
+              kOffsetY = 1037, kOffsetYSpin = 1038, kTrimFirst = 1021, kTrimLast = 1024,
               kInfoFirst = 1041, kInfoLast = 1044;
 
 struct ItemText {
@@ -42,14 +43,14 @@ const ContextHelpId kHelp[] = {{2716, 5200}, {1011, 5200}, {1012, 5201}, {1013, 
                                {1024, 5205}, {1040, 5208}, {1041, 5208}, {1042, 5208}, {1043, 5208}, {1044, 5208},
                                {50, 5047},   {IDOK, 5011}, {IDCANCEL, 5012}, {0, 0}};
 
-// One edit run at a time.
+// An edit run, kept on the dialog's window from WM_INITDIALOG on.
 struct EditRun {
   XpsSheetState* state = nullptr;
   WatermarkListEntry* entry = nullptr;
   WCHAR kept[5][kXpsKeptEditChars] = {};  // text, size, angle, offset X, offset Y
   WCHAR keptText[64] = {};
 };
-EditRun g_edit;
+EditRun* Of(HWND dialog) { return reinterpret_cast<EditRun*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
 LPARAM Pack(LONG lo, LONG hi) {
   return static_cast<LPARAM>(static_cast<DWORD>(static_cast<WORD>(lo)) | (static_cast<DWORD>(static_cast<WORD>(hi)) << 16));
@@ -75,11 +76,6 @@ void SetSlider(HWND dialog, int id, LONG minimum, LONG maximum, LONG position, b
     SendMessageW(slider, TBM_SETPAGESIZE, 0, 10);
   }
   SendMessageW(slider, TBM_SETPOS, TRUE, position);
-}
-
-void ShowInfoBoxes(HWND dialog, const WatermarkListEntry& e) {
-  for (int i = 0; i < 4; ++i)
-    CheckDlgButton(dialog, kInfoFirst + i, (e.infoItems & (1u << i)) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void InitControls(HWND dialog, WatermarkListEntry& e) {
@@ -108,15 +104,8 @@ void InitControls(HWND dialog, WatermarkListEntry& e) {
   if (info || e.basePosition == 7) e.trim = 0;
   CheckRadioButton(dialog, kTrimFirst, kTrimLast, kTrimFirst + std::clamp<int>(e.trim, 0, 3));
   Enable(dialog, kText, !info);
-  for (int id = 1020; id <= kTrimLast; ++id) {
-    ShowWindow(GetDlgItem(dialog, id), info ? SW_HIDE : SW_SHOW);
-    Enable(dialog, id, !info);
-  }
-  for (int id = kInfoGroup; id <= kInfoLast; ++id) {
-    ShowWindow(GetDlgItem(dialog, id), info ? SW_SHOW : SW_HIDE);
-    Enable(dialog, id, info);
-  }
-  ShowInfoBoxes(dialog, e);
+  ShowWatermarkItemGroups(dialog, info);
+  CheckWatermarkItems(dialog, e.infoItems);
   EnablePositionControls(dialog, e.basePosition != 7);
   if (info) Enable(dialog, 1020, false);
 }
@@ -130,14 +119,13 @@ void InitDialog(HWND dialog, XpsSheetState* s) {
     if (LoadResString(s->stringModule, t.text, text, 128) > 0) SetDlgItemTextW(dialog, t.item, text);
   }
   Enable(dialog, IDOK, false);
-  WatermarkListEntry& e = *g_edit.entry;
+  WatermarkListEntry& e = *Of(dialog)->entry;
   const WatermarkStoreTable table = XpsWatermarkTable(s);
   const int items = (!table.infoModulePresent && table.jobInfoDefault) ? 8 : 7;
   XpsFillComboFromStringRange(dialog, s, kPosition, items, 10100, e.basePosition);
   InitControls(dialog, e);
   XpsShowWatermarkInPreview(dialog, s, e);
-  for (auto [id, n] : {std::pair{kText, 63}, {kSize, 4}, {kAngle, 5}, {kOffsetX, 5}, {kOffsetY, 5}})
-    SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(n), 0);
+  LimitWatermarkEdits(dialog);
   for (int id : {kSizeSpin, kAngleSpin, kOffsetXSpin, kOffsetYSpin})
     SendDlgItemMessageW(dialog, id, UDM_SETRANGE32, static_cast<WPARAM>(-1), 0);
   for (int id : {kSize, kAngle, kOffsetX, kOffsetY}) ImmAssociateContext(GetDlgItem(dialog, id), nullptr);
@@ -157,10 +145,10 @@ void SendOffsets(HWND dialog, const WatermarkListEntry& e) {
 }
 
 void EditChanged(HWND dialog, int id, int code) {
-  WatermarkListEntry& e = *g_edit.entry;
+  WatermarkListEntry& e = *Of(dialog)->entry;
   switch (id) {
     case kText: {
-      XpsFilterEditInput(dialog, code, id, nullptr, 1, 0xFFFF, 63, g_edit.keptText, 64, 8);
+      XpsFilterEditInput(dialog, code, id, nullptr, 1, 0xFFFF, 63, Of(dialog)->keptText, 64, 8);
       if (code != EN_CHANGE) return;
       WCHAR text[64] = {};
       GetDlgItemTextW(dialog, kText, text, 64);
@@ -170,7 +158,7 @@ void EditChanged(HWND dialog, int id, int code) {
       return;
     }
     case kSize: {
-      if (XpsHandleNumericEditNotify(dialog, code, id, 72, 1, 600, g_edit.kept[1], FALSE) != EN_CHANGE) return;
+      if (XpsHandleNumericEditNotify(dialog, code, id, 72, 1, 600, Of(dialog)->kept[1], FALSE) != EN_CHANGE) return;
       if (GetWindowTextLengthW(GetDlgItem(dialog, id)) == 0) return;
       LONG v = 0;
       if (!ReadNumber(dialog, id, TRUE, &v)) {
@@ -191,7 +179,7 @@ void EditChanged(HWND dialog, int id, int code) {
       return;
     }
     case kAngle: {
-      if (XpsHandleNumericEditNotify(dialog, code, id, 45, -180, 180, g_edit.kept[2], TRUE) != EN_CHANGE) return;
+      if (XpsHandleNumericEditNotify(dialog, code, id, 45, -180, 180, Of(dialog)->kept[2], TRUE) != EN_CHANGE) return;
       if (GetWindowTextLengthW(GetDlgItem(dialog, id)) == 0) return;
       LONG v = 0;
       if (!ReadNumber(dialog, id, TRUE, &v) || v < -180 || v > 180) {
@@ -207,7 +195,7 @@ void EditChanged(HWND dialog, int id, int code) {
     }
     case kOffsetX:
     case kOffsetY: {
-      WCHAR* kept = g_edit.kept[id == kOffsetX ? 3 : 4];
+      WCHAR* kept = Of(dialog)->kept[id == kOffsetX ? 3 : 4];
       if (XpsHandleNumericEditNotify(dialog, code, id, 0, -1000, 1000, kept, TRUE) != EN_CHANGE) return;
       if (GetWindowTextLengthW(GetDlgItem(dialog, id)) == 0) return;
       LONG v = 0;
@@ -226,7 +214,7 @@ void EditChanged(HWND dialog, int id, int code) {
 // A slider moved: the entry and the edit follow (the edit's change
 // updates the preview).
 void SliderMoved(HWND dialog, HWND slider, WPARAM wparam) {
-  WatermarkListEntry& e = *g_edit.entry;
+  WatermarkListEntry& e = *Of(dialog)->entry;
   const int code = LOWORD(wparam);
   const bool size = slider == GetDlgItem(dialog, kSizeSlider);
   if (!size && slider != GetDlgItem(dialog, kAngleSlider)) return;
@@ -272,31 +260,16 @@ void SpinPressed(HWND dialog, HWND spin, WPARAM wparam) {
 }
 
 void ChooseFontFor(HWND dialog) {
-  WatermarkListEntry& e = *g_edit.entry;
+  WatermarkListEntry& e = *Of(dialog)->entry;
   HDC dc = GetDC(dialog);
   const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
   if (dc) ReleaseDC(dialog, dc);
-  LOGFONTW f{};
-  std::memcpy(f.lfFaceName, e.faceName, sizeof e.faceName);
-  f.lfFaceName[31] = 0;
-  f.lfHeight = -static_cast<LONG>((static_cast<long long>(dpi > 0 ? dpi : 96) * e.size + 36) / 72);
-  f.lfWeight = e.weight;
-  f.lfItalic = e.italic;
-  f.lfCharSet = e.charSet;
+  LOGFONTW f = WatermarkEntryFont(e, dpi);
   f.lfOutPrecision = 7;
-  CHOOSEFONTW c{};
-  c.lStructSize = sizeof c;
-  c.hwndOwner = dialog;
-  c.lpLogFont = &f;
-  c.Flags = 0x40043;  // screen and printer fonts, TrueType only, from the LOGFONTW
-  c.nFontType = 0x2000;
-  c.nSizeMin = 1;
-  c.nSizeMax = 600;
-  if (!ChooseFontW(&c)) return;
+  const LONG size = ChooseWatermarkFont(dialog, &f);
+  if (!size) return;
   std::memcpy(e.faceName, f.lfFaceName, 31 * sizeof(WCHAR));
   e.faceName[31] = 0;
-  LONG size = c.iPointSize / 10;
-  size = size <= 0 ? 1 : std::min<LONG>(size, 600);
   SetDlgItemInt(dialog, kSize, static_cast<UINT>(size), FALSE);
   e.size = static_cast<WORD>(size);
   Preview(dialog, kWmpFont, reinterpret_cast<LPARAM>(&f));
@@ -305,11 +278,11 @@ void ChooseFontFor(HWND dialog) {
   e.italic = f.lfItalic;
   e.charSet = f.lfCharSet;
   SetSlider(dialog, kSizeSlider, 1, 600, size, false);
-  if (e.infoItems) XpsShowWatermarkInfoItemsText(dialog, g_edit.state, e);
+  if (e.infoItems) XpsShowWatermarkInfoItemsText(dialog, Of(dialog)->state, e);
 }
 
 void ChooseColourFor(HWND dialog) {
-  WatermarkListEntry& e = *g_edit.entry;
+  WatermarkListEntry& e = *Of(dialog)->entry;
   DWORD custom[16];
   XpsLoadCustomColors(custom);
   CHOOSECOLORW c{};
@@ -326,18 +299,16 @@ void ChooseColourFor(HWND dialog) {
 }
 
 void InfoItemToggled(HWND dialog, int id) {
-  WatermarkListEntry& e = *g_edit.entry;
-  const WORD bit = static_cast<WORD>(1u << (id - kInfoFirst));
-  e.infoItems = static_cast<WORD>(e.infoItems ^ bit);
-  if (!(e.infoItems & 0xF)) e.infoItems = static_cast<WORD>(e.infoItems ^ bit);  // never none of the four
-  ShowInfoBoxes(dialog, e);
-  XpsShowWatermarkInfoItemsText(dialog, g_edit.state, e);
+  WatermarkListEntry& e = *Of(dialog)->entry;
+  e.infoItems = ToggleWatermarkItem(e.infoItems, id - kInfoFirst);
+  CheckWatermarkItems(dialog, e.infoItems);
+  XpsShowWatermarkInfoItemsText(dialog, Of(dialog)->state, e);
   if (HWND owner = GetParent(dialog))
     if (HWND page = GetParent(owner)) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
 bool Confirm(HWND dialog) {
-  WatermarkListEntry& e = *g_edit.entry;
+  WatermarkListEntry& e = *Of(dialog)->entry;
   WCHAR text[64] = {};
   GetDlgItemTextW(dialog, kText, text, 64);
   // A comma or line break would split the stored record.
@@ -356,22 +327,20 @@ bool Confirm(HWND dialog) {
   return true;
 }
 
-}  // namespace
-
 INT_PTR CALLBACK XpsWatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG: {
-      auto* s = reinterpret_cast<XpsSheetState*>(lparam);
-      if (!s || !g_edit.entry) {
+      auto* run = reinterpret_cast<EditRun*>(lparam);
+      if (!run || !run->state || !run->entry) {
         EndDialog(dialog, IDCANCEL);
         return TRUE;
       }
-      g_edit.state = s;
-      InitDialog(dialog, s);
+      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+      InitDialog(dialog, run->state);
       return TRUE;
     }
     case WM_COMMAND: {
-      if (!g_edit.entry) return FALSE;
+      if (!Of(dialog)) return FALSE;
       const int id = LOWORD(wparam), code = HIWORD(wparam);
       switch (id) {
         case kText:
@@ -385,7 +354,7 @@ INT_PTR CALLBACK XpsWatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wpara
           if (code == CBN_SELCHANGE) {
             const LRESULT at = SendDlgItemMessageW(dialog, kPosition, CB_GETCURSEL, 0, 0);
             if (at < 0) return TRUE;
-            WatermarkListEntry& e = *g_edit.entry;
+            WatermarkListEntry& e = *Of(dialog)->entry;
             e.basePosition = static_cast<SHORT>(SendDlgItemMessageW(dialog, kPosition, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
             Preview(dialog, kWmpPlacement, e.basePosition);
             SetDlgItemInt(dialog, kOffsetX, 0, TRUE);
@@ -394,7 +363,7 @@ INT_PTR CALLBACK XpsWatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wpara
           }
           return TRUE;
         case 50:
-          if (g_edit.state->helpFile[0]) HtmlHelpW(dialog, g_edit.state->helpFile, HH_HELP_CONTEXT, 5207);
+          if (Of(dialog)->state->helpFile[0]) HtmlHelpW(dialog, Of(dialog)->state->helpFile, HH_HELP_CONTEXT, 5207);
           return TRUE;
         case IDOK:
           if (Confirm(dialog)) EndDialog(dialog, IDOK);
@@ -402,9 +371,9 @@ INT_PTR CALLBACK XpsWatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wpara
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         default:
           if (id >= kTrimFirst && id <= kTrimLast) {
-            g_edit.entry->trim = static_cast<SHORT>(id - kTrimFirst);
+            Of(dialog)->entry->trim = static_cast<SHORT>(id - kTrimFirst);
             CheckRadioButton(dialog, kTrimFirst, kTrimLast, id);
-            Preview(dialog, kWmpFrame, g_edit.entry->trim);
+            Preview(dialog, kWmpFrame, Of(dialog)->entry->trim);
             return TRUE;
           }
           if (id >= kInfoFirst && id <= kInfoLast) {
@@ -415,30 +384,29 @@ INT_PTR CALLBACK XpsWatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wpara
       }
     }
     case WM_HSCROLL:
-      if (g_edit.entry) SliderMoved(dialog, reinterpret_cast<HWND>(lparam), wparam);
+      if (Of(dialog)) SliderMoved(dialog, reinterpret_cast<HWND>(lparam), wparam);
       return TRUE;
     case WM_VSCROLL:
-      if (g_edit.entry) SpinPressed(dialog, reinterpret_cast<HWND>(lparam), wparam);
+      if (Of(dialog)) SpinPressed(dialog, reinterpret_cast<HWND>(lparam), wparam);
       return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU:
-      if (g_edit.state) {
+      if (Of(dialog)) {
         const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
         HWND control = message == WM_CONTEXTMENU ? reinterpret_cast<HWND>(wparam)
                        : info                    ? static_cast<HWND>(info->hItemHandle)
                                                  : dialog;
-        ShowContextHelpPopup(control, kHelp, g_edit.state->helpFile);
+        ShowContextHelpPopup(control, kHelp, Of(dialog)->state->helpFile);
       }
       return TRUE;
     default: return FALSE;
   }
 }
 
+}  // namespace
+
 bool XpsRunWatermarkEditDialog(HWND owner, XpsSheetState* s, WatermarkListEntry* entry) {
   if (!s || !entry) return false;
-  g_edit = EditRun{};
-  g_edit.entry = entry;
-  const INT_PTR r = ResDialogBox(s->dialogModule, 1000, owner, XpsWatermarkEditDlgProc, reinterpret_cast<LPARAM>(s));
-  g_edit = EditRun{};
-  return r == IDOK;
+  EditRun run{s, entry};
+  return ResDialogBox(s->dialogModule, 1000, owner, XpsWatermarkEditDlgProc, reinterpret_cast<LPARAM>(&run)) == IDOK;
 }

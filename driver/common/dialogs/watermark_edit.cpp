@@ -6,6 +6,7 @@
 #include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/dialog_basics.h"
 #include "driver/common/dialogs/watermark_dialog.h"
+#include "driver/common/dialogs/watermark_fields.h"
 #include "driver/core/language.h"
 #include "platform/gdi/engine.h"
 #include "platform/ui/common_dialogs.h"
@@ -20,14 +21,15 @@ constexpr int kText = 1011, kSizeEdit = 1013, kSizeBar = 1014, kAngleEdit = 1016
               kXSpin = 1035, kYEdit = 1037, kYSpin = 1038, kSizeSpin = 2717, kAngleSpin = 2718, kOffsetsZero = 2719,
               kOffsetsSet = 2720, kXBar = 2721, kYBar = 2722, kItemFirst = 1041, kItemLast = 1044;
 
+// An open dialog's state, kept on its window from WM_INITDIALOG to WM_DESTROY.
 struct Open {
   WatermarkEditRequest* r = nullptr;
   bool filling = false;  // edits set by the dialog itself are no user change
   WCHAR saved[5][64] = {};
 };
-Open g_edit;  // one edit dialog at a time
+Open* Of(HWND d) { return reinterpret_cast<Open*>(GetWindowLongPtrW(d, DWLP_USER)); }
 
-WatermarkListEntry& E() { return *g_edit.r->entry; }
+WatermarkListEntry& E(HWND d) { return *Of(d)->r->entry; }
 
 void Preview(HWND d, UINT message, WPARAM w, LPARAM l) { SendDlgItemMessageW(d, kPreview, message, w, l); }
 void Enable(HWND d, int id, bool on) { EnableWindow(GetDlgItem(d, id), on ? TRUE : FALSE); }
@@ -55,9 +57,9 @@ LONG BarPos(HWND d, int id) {
 }
 
 void SetNumber(HWND d, int id, LONG v) {
-  g_edit.filling = true;
+  Of(d)->filling = true;
   SetDlgItemInt(d, id, static_cast<UINT>(v), TRUE);
-  g_edit.filling = false;
+  Of(d)->filling = false;
 }
 
 bool ReadNumber(HWND d, int id, LONG* out) {
@@ -76,25 +78,25 @@ bool ReadNumber(HWND d, int id, LONG* out) {
   return true;
 }
 
-LPARAM Offsets() {
-  const LONG x = std::clamp<LONG>(E().offsetX, -1000, 1000), y = std::clamp<LONG>(E().offsetY, -1000, 1000);
+LPARAM Offsets(HWND d) {
+  const LONG x = std::clamp<LONG>(E(d).offsetX, -1000, 1000), y = std::clamp<LONG>(E(d).offsetY, -1000, 1000);
   return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y));
 }
 
 void EnableOffsets(HWND d, bool on) {
   for (int id = 1033; id <= 1038; ++id) Enable(d, id, on);
   // Trim radios hidden for information items stay disabled.
-  const bool trims = on && !(E().infoItems & 0xF);
+  const bool trims = on && !(E(d).infoItems & 0xF);
   for (int id = kTrimNone; id <= kTrimLast; ++id) Enable(d, id, trims);
 }
 
 void ShowItemsText(HWND d) {
-  const UINT base = E().charSet >= 128 ? 1707 : 1711;
+  const UINT base = E(d).charSet >= 128 ? 1707 : 1711;
   std::u16string text;
   for (int bit = 0; bit < 4; ++bit)
-    if (E().infoItems & (1u << bit)) {
+    if (E(d).infoItems & (1u << bit)) {
       WCHAR part[65] = {};
-      LoadResString(g_edit.r->strings, base + bit, part, 65);
+      LoadResString(Of(d)->r->strings, base + bit, part, 65);
       if (!text.empty()) text += u' ';
       text += part;
     }
@@ -102,69 +104,37 @@ void ShowItemsText(HWND d) {
 }
 
 void ShowItemGroups(HWND d) {
-  const bool items = (E().infoItems & 0xF) != 0;
-  if (items) E().trim = 0;
-  Enable(d, kText, !items && g_edit.r->mayChange);
-  for (int id = 1020; id <= kTrimLast; ++id) {
-    ShowWindow(GetDlgItem(d, id), items ? SW_HIDE : SW_SHOW);
-    Enable(d, id, !items);
-  }
-  for (int id = 1040; id <= kItemLast; ++id) {
-    ShowWindow(GetDlgItem(d, id), items ? SW_SHOW : SW_HIDE);
-    Enable(d, id, items);
-  }
-  for (int id = kItemFirst; id <= kItemLast; ++id)
-    CheckDlgButton(d, id, (E().infoItems & (1u << (id - kItemFirst))) ? BST_CHECKED : BST_UNCHECKED);
+  const bool items = (E(d).infoItems & 0xF) != 0;
+  if (items) E(d).trim = 0;
+  Enable(d, kText, !items && Of(d)->r->mayChange);
+  ShowWatermarkItemGroups(d, items);
+  CheckWatermarkItems(d, E(d).infoItems);
 }
-
-}  // namespace
-
-LOGFONTW WatermarkEntryFont(const WatermarkListEntry& e) {
-  LOGFONTW font{};
-  std::copy_n(e.faceName, 32, font.lfFaceName);
-  font.lfFaceName[31] = 0;
-  font.lfHeight = -static_cast<LONG>((e.size * 96 + 36) / 72);
-  font.lfWeight = e.weight;
-  font.lfItalic = e.italic;
-  font.lfCharSet = e.charSet;
-  return font;
-}
-
-namespace {
 
 void FillControls(HWND d) {
-  WatermarkListEntry& e = E();
+  WatermarkListEntry& e = E(d);
   CorrectWatermarkEntry(&e);
   SetBar(d, kSizeBar, 1, 600, e.size);
   SetBar(d, kAngleBar, -180, 180, e.angle);
   SetBar(d, kXBar, -1000, 1000, e.offsetX);
   SetBar(d, kYBar, -1000, 1000, e.offsetY);
   for (int id : {kSizeSpin, kAngleSpin, kXSpin, kYSpin}) SetDirectionOnly(d, id);
-  SendDlgItemMessageW(d, kText, EM_LIMITTEXT, 63, 0);
-  SendDlgItemMessageW(d, kSizeEdit, EM_LIMITTEXT, 4, 0);
-  for (int id : {kAngleEdit, kXEdit, kYEdit}) SendDlgItemMessageW(d, id, EM_LIMITTEXT, 5, 0);
-  SendDlgItemMessageW(d, kPosition, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < 8; ++i) {
-    WCHAR name[64] = {};
-    LoadResString(g_edit.r->strings, 10100 + i, name, 64);
-    const LRESULT at = SendDlgItemMessageW(d, kPosition, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    SendDlgItemMessageW(d, kPosition, CB_SETITEMDATA, static_cast<WPARAM>(at), i);
-  }
-  SendDlgItemMessageW(d, kPosition, CB_SETCURSEL, static_cast<WPARAM>(e.basePosition), 0);
+  LimitWatermarkEdits(d);
+  FillWatermarkPositions(d, 8, e.basePosition, LoadResString, Of(d)->r->strings);
   SetNumber(d, kSizeEdit, e.size);
   SetNumber(d, kAngleEdit, e.angle);
   SetNumber(d, kXEdit, e.offsetX);
   SetNumber(d, kYEdit, e.offsetY);
-  g_edit.filling = true;
+  Of(d)->filling = true;
   SetDlgItemTextW(d, kText, e.text);
-  g_edit.filling = false;
+  Of(d)->filling = false;
   CheckDlgButton(d, e.offsetX || e.offsetY ? kOffsetsSet : kOffsetsZero, BST_CHECKED);
   CheckDlgButton(d, e.offsetX || e.offsetY ? kOffsetsZero : kOffsetsSet, BST_UNCHECKED);
   ShowItemGroups(d);
   for (int id = kTrimNone; id <= kTrimLast; ++id)
     CheckDlgButton(d, id, id - kTrimNone == e.trim ? BST_CHECKED : BST_UNCHECKED);
   if (e.basePosition == 7) e.trim = 0;
-  EnableOffsets(d, e.basePosition != 7 && g_edit.r->mayChange);
+  EnableOffsets(d, e.basePosition != 7 && Of(d)->r->mayChange);
   Enable(d, IDOK, e.text[0] != 0);
   Preview(d, kPreviewSize, 0, e.size);
   Preview(d, kPreviewAngle, 0, e.angle < 0 ? e.angle + 360 : e.angle);
@@ -173,8 +143,8 @@ void FillControls(HWND d) {
   Preview(d, kPreviewTrim, 0, e.trim);
   const LOGFONTW font = WatermarkEntryFont(e);
   Preview(d, kPreviewFont, 0, reinterpret_cast<LPARAM>(&font));
-  Preview(d, kPreviewOffsets, 1, Offsets());
-  if (g_edit.r->paper) g_edit.r->paper(d, g_edit.r->context);
+  Preview(d, kPreviewOffsets, 1, Offsets(d));
+  if (Of(d)->r->paper) Of(d)->r->paper(d, Of(d)->r->context);
   if (e.infoItems & 0xF)
     ShowItemsText(d);
   else
@@ -182,7 +152,7 @@ void FillControls(HWND d) {
 }
 
 void ReadFields(HWND d) {
-  WatermarkListEntry& e = E();
+  WatermarkListEntry& e = E(d);
   LONG v = 0;
   if (ReadNumber(d, kSizeEdit, &v)) e.size = static_cast<WORD>(std::clamp<LONG>(v, 1, 600));
   if (ReadNumber(d, kAngleEdit, &v)) e.angle = static_cast<SHORT>(std::clamp<LONG>(v, -180, 180));
@@ -194,8 +164,8 @@ void ReadFields(HWND d) {
 
 // A number edit changed by the user: the bar, the entry and the preview follow.
 void NumberChanged(HWND d, int id) {
-  if (g_edit.filling) return;
-  WatermarkListEntry& e = E();
+  if (Of(d)->filling) return;
+  WatermarkListEntry& e = E(d);
   LONG v = 0;
   const bool ok = ReadNumber(d, id, &v);
   switch (id) {
@@ -227,7 +197,7 @@ void NumberChanged(HWND d, int id) {
       v = std::clamp<LONG>(v, -1000, 1000);
       (id == kXEdit ? e.offsetX : e.offsetY) = v;
       SetBar(d, id == kXEdit ? kXBar : kYBar, -1000, 1000, v);
-      Preview(d, kPreviewOffsets, 1, Offsets());
+      Preview(d, kPreviewOffsets, 1, Offsets(d));
       CheckDlgButton(d, kOffsetsSet, e.offsetX || e.offsetY ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(d, kOffsetsZero, e.offsetX || e.offsetY ? BST_UNCHECKED : BST_CHECKED);
       return;
@@ -291,59 +261,45 @@ bool ScrollWatermarkField(HWND d, WPARAM wparam, HWND control) {
 namespace {
 
 void Scrolled(HWND d, WPARAM wparam, HWND control) {
-  if (g_edit.r->mayChange) ScrollWatermarkField(d, wparam, control);
+  if (Of(d)->r->mayChange) ScrollWatermarkField(d, wparam, control);
 }
 
 void ChooseFont(HWND d) {
-  WatermarkListEntry& e = E();
-  LOGFONTW font{};
-  std::copy_n(e.faceName, 32, font.lfFaceName);
-  font.lfWeight = e.weight;
-  font.lfItalic = e.italic;
-  font.lfCharSet = e.charSet;
-  font.lfHeight = -static_cast<LONG>((e.size * 96 + 36) / 72);
+  WatermarkListEntry& e = E(d);
+  LOGFONTW font = WatermarkEntryFont(e);
   font.lfOutPrecision = 7;
-  CHOOSEFONTW choice{};
-  choice.lStructSize = sizeof choice;
-  choice.hwndOwner = d;
-  choice.lpLogFont = &font;
-  choice.Flags = 0x40043;
-  choice.nFontType = 0x2000;  // SCREEN_FONTTYPE
-  choice.nSizeMin = 1;
-  choice.nSizeMax = 600;
-  if (!ChooseFontW(&choice)) return;
+  const int size = ChooseWatermarkFont(d, &font);
+  if (!size) return;
   std::copy_n(font.lfFaceName, 32, e.faceName);
   e.faceName[31] = 0;
   e.weight = font.lfWeight;
   e.italic = font.lfItalic;
   e.charSet = font.lfCharSet;
-  e.size = static_cast<WORD>(std::clamp(choice.iPointSize / 10, 1, 600));
+  e.size = static_cast<WORD>(size);
   SetNumber(d, kSizeEdit, e.size);
   SetBar(d, kSizeBar, 1, 600, e.size);
   Preview(d, kPreviewFont, 1, reinterpret_cast<LPARAM>(&font));
-  Preview(d, kPreviewOffsets, 1, Offsets());
+  Preview(d, kPreviewOffsets, 1, Offsets(d));
   if (e.infoItems & 0xF) ShowItemsText(d);
 }
 
 void ToggleItem(HWND d, int id) {
-  WatermarkListEntry& e = E();
-  const WORD bit = static_cast<WORD>(1u << (id - kItemFirst));
-  if ((e.infoItems & 0xF) != bit) e.infoItems ^= bit;  // the last marked item stays marked
-  for (int i = kItemFirst; i <= kItemLast; ++i)
-    CheckDlgButton(d, i, (e.infoItems & (1u << (i - kItemFirst))) ? BST_CHECKED : BST_UNCHECKED);
+  WatermarkListEntry& e = E(d);
+  e.infoItems = ToggleWatermarkItem(e.infoItems, id - kItemFirst);
+  CheckWatermarkItems(d, e.infoItems);
   ShowItemsText(d);
   NotifyParentChanged(d);
 }
 
 void Command(HWND d, int id, int code) {
-  WatermarkEditRequest& r = *g_edit.r;
-  WatermarkListEntry& e = E();
+  WatermarkEditRequest& r = *Of(d)->r;
+  WatermarkListEntry& e = E(d);
   switch (id) {
     case kText:
-      if (r.textEdit) r.textEdit(d, code, id, u"", 32, 0xFFFF, 63, g_edit.saved[0], 64, 8);
+      if (r.textEdit) r.textEdit(d, code, id, u"", 32, 0xFFFF, 63, Of(d)->saved[0], 64, 8);
       if (code == EN_CHANGE) {
         GetDlgItemTextW(d, kText, e.text, 64);
-        if (!g_edit.filling) Preview(d, kPreviewText, 1, reinterpret_cast<LPARAM>(e.text));
+        if (!Of(d)->filling) Preview(d, kPreviewText, 1, reinterpret_cast<LPARAM>(e.text));
         Enable(d, IDOK, e.text[0] != 0);
       }
       return;
@@ -355,7 +311,7 @@ void Command(HWND d, int id, int code) {
       const LONG def = id == kSizeEdit ? 72 : id == kAngleEdit ? 45 : 0;
       const LONG low = id == kSizeEdit ? 0 : id == kAngleEdit ? -180 : -1000;
       const LONG high = id == kSizeEdit ? 600 : id == kAngleEdit ? 180 : 1000;
-      if (r.numericEdit) r.numericEdit(d, code, id, def, low, high, g_edit.saved[slot], id != kSizeEdit);
+      if (r.numericEdit) r.numericEdit(d, code, id, def, low, high, Of(d)->saved[slot], id != kSizeEdit);
       if (code == EN_CHANGE) NumberChanged(d, id);
       return;
     }
@@ -370,7 +326,7 @@ void Command(HWND d, int id, int code) {
         e.offsetX = e.offsetY = 0;
         SetBar(d, kXBar, -1000, 1000, 0);
         SetBar(d, kYBar, -1000, 1000, 0);
-        Preview(d, kPreviewOffsets, 1, Offsets());
+        Preview(d, kPreviewOffsets, 1, Offsets(d));
         e.basePosition = pos;
         if (pos == 7) {
           e.trim = 0;
@@ -413,22 +369,19 @@ void Command(HWND d, int id, int code) {
 INT_PTR CALLBACK WatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG: {
-      g_edit = {};
-      g_edit.r = reinterpret_cast<WatermarkEditRequest*>(lparam);
-      if (!g_edit.r || !g_edit.r->entry) {
-        g_edit.r = nullptr;
-        return TRUE;
-      }
-      SetDialogTitle(dialog, 10400, g_edit.r->strings);
-      SetFontOnDialog(dialog, g_edit.r->font);
+      auto* request = reinterpret_cast<WatermarkEditRequest*>(lparam);
+      if (!request || !request->entry) return TRUE;  // no state: OK and Cancel only end it
+      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(new Open{request}));
+      SetDialogTitle(dialog, 10400, request->strings);
+      SetFontOnDialog(dialog, request->font);
       FillControls(dialog);
-      if (!g_edit.r->mayChange)
+      if (!request->mayChange)
         for (int id : {916, 1013, 1016, 1019, 1034, 1037, 1011, 1018, 1014, 1017, 2721, 2722, 1012, 1015, 1033, 1036})
           Enable(dialog, id, false);
       return TRUE;
     }
     case WM_COMMAND:
-      if (!g_edit.r) {
+      if (!Of(dialog)) {
         if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) EndDialog(dialog, LOWORD(wparam));
         return TRUE;
       }
@@ -442,14 +395,18 @@ INT_PTR CALLBACK WatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wparam, 
           {1023, 5820}, {1024, 5820}, {1030, 5830}, {1031, 5830}, {1032, 5830}, {1033, 5830}, {1034, 5830},
           {1035, 5830}, {1036, 5830}, {1037, 5830}, {1038, 5830}, {1040, 5831}, {1041, 5831}, {1042, 5831},
           {1043, 5831}, {1044, 5831}, {50, 5640},   {0, 0}};
-      if (!g_edit.r) return FALSE;
-      ShowContextHelpPopup(HelpTarget(message, wparam, lparam), kHelp, g_edit.r->helpFile);
+      if (!Of(dialog)) return FALSE;
+      ShowContextHelpPopup(HelpTarget(message, wparam, lparam), kHelp, Of(dialog)->r->helpFile);
       return TRUE;
     }
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (g_edit.r) Scrolled(dialog, wparam, reinterpret_cast<HWND>(lparam));
+      if (Of(dialog)) Scrolled(dialog, wparam, reinterpret_cast<HWND>(lparam));
       return TRUE;
+    case WM_DESTROY:
+      delete Of(dialog);
+      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      return FALSE;
     default: return FALSE;
   }
 }

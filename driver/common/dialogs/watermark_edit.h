@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "driver/common/dialogs/watermark_fields.h"
 #include "driver/common/dialogs/watermark_store.h"
 #include "platform/base/types.h"
 #include "platform/gdi/gdi.h"
@@ -28,10 +29,6 @@ struct WatermarkEditRequest {
   void* context = nullptr;
   void (*paper)(HWND dialog, void* context) = nullptr;
 };
-
-// The preview's font of an entry: its face, weight, italic and character
-// set at its size in screen pixels.
-LOGFONTW WatermarkEntryFont(const WatermarkListEntry& e);
 
 // Preview messages of item 912.
 constexpr UINT kPreviewOffsets = 0x1108, kPreviewFont = 0x1109, kPreviewAngle = 0x110A, kPreviewSize = 0x110B,

@@ -7,6 +7,7 @@
 #include "driver/common/dialogs/dialog_basics.h"
 #include "driver/common/dialogs/watermark_dialog.h"
 #include "driver/common/dialogs/watermark_edit.h"
+#include "driver/common/dialogs/watermark_fields.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/module_state.h"
@@ -37,7 +38,6 @@ constexpr int kX = 1034, kY = 1037, kCentre = 2719, kInfoFirst = 1041, kInfoLast
 }  // namespace ids
 
 constexpr WORD kSelected = 0x1;
-constexpr WORD kInfoItems = 0xF;
 const char16_t kCustomColours[] = u"Custom Colors";
 
 WCHAR* Model(const StrataUiState* s, WCHAR (&out)[33]) {
@@ -50,17 +50,6 @@ void Put(WCHAR (&field)[N], const WCHAR* text) {
   size_t n = 0;
   while (text && n + 1 < N && text[n]) field[n] = text[n], ++n;
   field[n] = 0;
-}
-
-// The entry's font at its size on the screen (96 pixels an inch).
-LOGFONTW EntryFont(const WatermarkListEntry& e) {
-  LOGFONTW font{};
-  Put(font.lfFaceName, e.faceName);
-  font.lfHeight = -(e.size * 96 + 36) / 72;
-  font.lfWeight = e.weight;
-  font.lfItalic = e.italic;
-  font.lfCharSet = e.charSet;
-  return font;
 }
 
 // Points from 0.1 mm, and from 1/300 inch.
@@ -140,7 +129,7 @@ void PushWatermarkPreview(HWND dialog, const StrataUiState* s, const WatermarkLi
   send(0x1123, 0, e.basePosition);
   send(0x1127, 0, e.trim);
   send(0x110A, 0, e.angle < 0 ? e.angle + 360 : e.angle);
-  LOGFONTW font = EntryFont(e);
+  LOGFONTW font = WatermarkEntryFont(e);
   send(0x1109, 0, reinterpret_cast<LPARAM>(&font));
   // The paper in points as oriented: a custom size from the DEVMODE, else
   // the model's paper, and its printable margins.
@@ -174,12 +163,24 @@ void PushWatermarkPreview(HWND dialog, const StrataUiState* s, const WatermarkLi
 
 namespace {
 
-StrataUiState* StateOf(void* c) { return static_cast<StrataUiState*>(c); }
+// The list dialog's context: the sheet state, and the store and list the
+// edit dialog it opens works with. `working` reads the state's DEVMODE at
+// each call, as the flag accessors did on the state itself.
+struct ListRun {
+  struct Working {
+    StrataUiState* s;
+    StrataDevmode* operator->() const { return s->working; }
+  };
+  StrataUiState* state;
+  const WatermarkStoreTable* table;
+  HandleList* list;
+  bool mayChange;
+  Working working;
+};
+StrataUiState* StateOf(void* c) { return static_cast<ListRun*>(c)->state; }
 const ContextHelpId kListHelp[] = {{910, 5180}, {1010, 5180}, {911, 5180}, {912, 5181}, {913, 5182}, {914, 5183},
                                    {915, 5184}, {916, 5185}, {20, 5027},  {50, 5047},  {1, 5011},   {2, 5012},
                                    {0, 0}};
-const WatermarkStoreTable* g_listTable = nullptr;  // the open list dialog's store
-HandleList* g_listOpen = nullptr;                  // and its list
 constexpr UINT kStrKeepChanges = 4313, kStrWatermarksNotSaved = 3906;
 
 void ApplyToDevmode(void* c, const WatermarkListEntry& e, bool) { StrataApplyWatermarkEntry(*StateOf(c)->working, e); }
@@ -189,7 +190,8 @@ void PageChanged(HWND dialog, void*) {
 void Show(HWND dialog, void* c, const WatermarkListEntry& e) { PushWatermarkPreview(dialog, StateOf(c), e); }
 
 bool Edit(HWND owner, void* c, WatermarkListEntry* entry) {
-  StrataWatermarkEdit edit{StateOf(c), g_listTable ? *g_listTable : StrataWatermarkTable(StateOf(c)), *entry, g_listOpen};
+  const ListRun& run = *static_cast<ListRun*>(c);
+  StrataWatermarkEdit edit{run.state, *run.table, *entry, run.list};
   if (ResDialogBox(edit.state->modules.dialogs, 1000, owner, StrataWatermarkEditDlgProc,
                    reinterpret_cast<LPARAM>(&edit)) != IDOK)
     return false;
@@ -209,7 +211,8 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
   r.table = table;
   r.list = &list;
   r.strings = s->modules.strings;
-  SetWatermarkSheet(r, s);
+  ListRun run{s, &r.table, &list, s->mayChange, {s}};
+  SetWatermarkSheet(r, &run);
   r.apply = ApplyToDevmode;
   r.edit = Edit;
   r.pageChanged = PageChanged;
@@ -227,17 +230,13 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
   r.help = kListHelp;
   r.leaveQuestion = kStrKeepChanges;
   r.notSaved = kStrWatermarksNotSaved;
-  g_listTable = &r.table;
-  g_listOpen = &list;
-  const bool ok = ResDialogBox(s->modules.dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;
-  g_listTable = nullptr;
-  g_listOpen = nullptr;
-  return ok;
+  return ResDialogBox(s->modules.dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;
 }
 
 namespace {
 
-StrataWatermarkEdit* g_edit = nullptr;  // the open edit dialog's (one at a time)
+// The edit dialog's own state, kept on its window from WM_INITDIALOG on.
+StrataWatermarkEdit* Of(HWND d) { return reinterpret_cast<StrataWatermarkEdit*>(GetWindowLongPtrW(d, DWLP_USER)); }
 constexpr int kHelpButton = 50;
 const ContextHelpId kEditHelp[] = {
     {2716, 5200}, {1011, 5200}, {1012, 5201}, {1013, 5201}, {1014, 5201}, {1015, 5202}, {1016, 5202}, {1017, 5202},
@@ -245,8 +244,6 @@ const ContextHelpId kEditHelp[] = {
     {1030, 5206}, {1031, 5206}, {1032, 5206}, {1033, 5206}, {1034, 5206}, {1035, 5206}, {1036, 5206}, {1037, 5206},
     {1038, 5206}, {1040, 5208}, {1041, 5208}, {1042, 5208}, {1043, 5208}, {1044, 5208}, {50, 5047},   {1, 5011},
     {2, 5012},    {0, 0}};
-bool g_filling = false;
-bool g_edited = false;  // the working entry holds changes not stored
 
 void Enable(HWND d, int id, bool on) { EnableWindow(GetDlgItem(d, id), on ? TRUE : FALSE); }
 
@@ -258,16 +255,10 @@ void EnableForPosition(HWND d, int position) {
   Enable(d, ids::kCentre, placed);
 }
 
-void ShowInfoItems(HWND d, WORD items) {
-  for (int i = 0; i < 4; ++i)
-    CheckDlgButton(d, ids::kInfoFirst + i, (items & (1u << i)) ? BST_CHECKED : BST_UNCHECKED);
-}
-
 void Fill(HWND d) {
-  const WatermarkListEntry& e = g_edit->entry;
-  g_filling = true;
-  SendDlgItemMessageW(d, ids::kText, EM_LIMITTEXT, 63, 0);
-  for (int id : {ids::kSize, ids::kAngle, ids::kX, ids::kY}) SendDlgItemMessageW(d, id, EM_LIMITTEXT, id == ids::kSize ? 4 : 5, 0);
+  const WatermarkListEntry& e = Of(d)->entry;
+  Of(d)->filling = true;
+  LimitWatermarkEdits(d);
   SetDlgItemTextW(d, ids::kText, e.text);
   SetDlgItemInt(d, ids::kSize, e.size, FALSE);
   SetDlgItemInt(d, ids::kAngle, static_cast<UINT>(e.angle), TRUE);
@@ -275,15 +266,8 @@ void Fill(HWND d) {
   SetDlgItemInt(d, ids::kY, static_cast<UINT>(e.offsetY), TRUE);
   // Positions 10100 on: the eighth (repeated job information) only where
   // the model prints the information itself.
-  SendDlgItemMessageW(d, ids::kPosition, CB_RESETCONTENT, 0, 0);
-  const int positions = (!g_edit->table.infoModulePresent && g_edit->table.jobInfoDefault) ? 8 : 7;
-  for (int i = 0; i < positions; ++i) {
-    WCHAR name[64] = {};
-    StrataLoadResString(g_edit->state->modules.strings, 10100 + i, name, 64);
-    const LRESULT at = SendDlgItemMessageW(d, ids::kPosition, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    SendDlgItemMessageW(d, ids::kPosition, CB_SETITEMDATA, static_cast<WPARAM>(at), i);
-    if (i == e.basePosition) SendDlgItemMessageW(d, ids::kPosition, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-  }
+  const int positions = (!Of(d)->table.infoModulePresent && Of(d)->table.jobInfoDefault) ? 8 : 7;
+  FillWatermarkPositions(d, positions, e.basePosition, StrataLoadResString, Of(d)->state->modules.strings);
   CheckRadioButton(d, ids::kFrameFirst, ids::kFrameLast, ids::kFrameFirst + std::clamp<int>(e.trim, 0, 3));
   // The bars at the values, the spins only telling a direction.
   const LONG values[4] = {e.size, e.angle, e.offsetX, e.offsetY};
@@ -293,11 +277,11 @@ void Fill(HWND d) {
     SendDlgItemMessageW(d, f.spin, UDM_SETRANGE, 0, MAKELONG(0, -1));
     SendDlgItemMessageW(d, f.spin, UDM_SETPOS, 0, values[i]);
   }
-  ShowInfoItems(d, e.infoItems);
+  CheckWatermarkItems(d, e.infoItems);
   EnableForPosition(d, e.basePosition);
   Enable(d, IDOK, e.text[0] != 0);
-  g_filling = false;
-  PushWatermarkPreview(d, g_edit->state, e);
+  Of(d)->filling = false;
+  PushWatermarkPreview(d, Of(d)->state, e);
 }
 
 // A number of an edit within its range; false (and a beep) without one.
@@ -320,11 +304,11 @@ void TextChanged(HWND d) {
   for (const WCHAR* c = text; *c; ++c) clean = clean && *c >= 32 && *c != u',';
   if (!clean) {
     MessageBeep(0);
-    SetDlgItemTextW(d, ids::kText, g_edit->entry.text);
+    SetDlgItemTextW(d, ids::kText, Of(d)->entry.text);
     return;
   }
-  Put(g_edit->entry.text, text);
-  SendDlgItemMessageW(d, ids::kPreview, 0x110F, 1, reinterpret_cast<LPARAM>(g_edit->entry.text));
+  Put(Of(d)->entry.text, text);
+  SendDlgItemMessageW(d, ids::kPreview, 0x110F, 1, reinterpret_cast<LPARAM>(Of(d)->entry.text));
   Enable(d, IDOK, text[0] != 0);
   Enable(d, ids::kChanged, text[0] != 0);
 }
@@ -332,41 +316,35 @@ void TextChanged(HWND d) {
 void PushOffsets(HWND d) {
   int x = 0, y = 0;
   if (!Number(d, ids::kX, true, -1000, 1000, &x) || !Number(d, ids::kY, true, -1000, 1000, &y)) return;
-  g_edit->entry.offsetX = x, g_edit->entry.offsetY = y;
+  Of(d)->entry.offsetX = x, Of(d)->entry.offsetY = y;
   SetWatermarkBar(d, kWatermarkNumberFields[2].bar, -1000, 1000, x);
   SetWatermarkBar(d, kWatermarkNumberFields[3].bar, -1000, 1000, y);
   SendDlgItemMessageW(d, ids::kPreview, 0x1108, 1, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
 }
 
 void ChooseFont(HWND d) {
-  WatermarkListEntry& e = g_edit->entry;
-  LOGFONTW font = EntryFont(e);
-  CHOOSEFONTW c{};
-  c.lStructSize = sizeof c;
-  c.hwndOwner = d;
-  c.lpLogFont = &font;
-  c.Flags = CF_SCREENFONTS | CF_PRINTERFONTS | CF_INITTOLOGFONTSTRUCT | CF_TTONLY;
-  c.nFontType = SCREEN_FONTTYPE;
-  c.nSizeMin = 1, c.nSizeMax = 600;
-  if (!ChooseFontW(&c)) return;
+  WatermarkListEntry& e = Of(d)->entry;
+  LOGFONTW font = WatermarkEntryFont(e);
+  const int size = ChooseWatermarkFont(d, &font);
+  if (!size) return;
   Put(e.faceName, font.lfFaceName);
-  e.size = static_cast<WORD>(std::clamp(c.iPointSize / 10, 1, 600));
+  e.size = static_cast<WORD>(size);
   e.weight = font.lfWeight;
   e.italic = font.lfItalic;
   e.charSet = font.lfCharSet;
   SetDlgItemInt(d, ids::kSize, e.size, FALSE);
-  PushWatermarkPreview(d, g_edit->state, e);
+  PushWatermarkPreview(d, Of(d)->state, e);
 }
 
 // A user change with text in the entry: the changed-state button lights.
 void MarkEdited(HWND d) {
-  if (g_edited || g_filling || !g_edit->entry.text[0]) return;
+  if (Of(d)->edited || Of(d)->filling || !Of(d)->entry.text[0]) return;
   Enable(d, ids::kChanged, true);
-  g_edited = true;
+  Of(d)->edited = true;
 }
 
 void ReadFields(HWND d) {
-  WatermarkListEntry& e = g_edit->entry;
+  WatermarkListEntry& e = Of(d)->entry;
   int size = e.size, angle = e.angle;
   if (Number(d, ids::kSize, false, 1, 600, &size)) e.size = static_cast<WORD>(size);
   if (Number(d, ids::kAngle, true, -180, 180, &angle)) e.angle = static_cast<SHORT>(angle);
@@ -376,17 +354,17 @@ void ReadFields(HWND d) {
 // Leaving the dialog as a page: changes not stored may be kept first. The
 // page is always left.
 bool LeaveEdit(HWND d, StrataUiState* s) {
-  if (g_edited && g_edit->entry.text[0]) {
+  if (Of(d)->edited && Of(d)->entry.text[0]) {
     WCHAR question[256] = {}, caption[128] = {};
     if (StrataLoadResString(s->modules.strings, kStrKeepChanges, question, 256) > 0) {
       StrataLoadResString(s->modules.strings, 3801, caption, 128);
       if (MessageBoxW(d, question, caption, MB_YESNO) == IDYES) {
         ReadFields(d);
-        if (g_edit->list && g_edit->entry.id[0]) StoreWatermarkDefinition(g_edit->list, &g_edit->entry);
+        if (Of(d)->list && Of(d)->entry.id[0]) StoreWatermarkDefinition(Of(d)->list, &Of(d)->entry);
       }
     }
   }
-  g_edited = false;
+  Of(d)->edited = false;
   return true;
 }
 
@@ -395,28 +373,30 @@ bool LeaveEdit(HWND d, StrataUiState* s) {
 INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG: {
-      g_edit = reinterpret_cast<StrataWatermarkEdit*>(lparam);
-      if (!g_edit) return TRUE;
+      SetWindowLongPtrW(d, DWLP_USER, lparam);
+      StrataWatermarkEdit* edit = Of(d);
+      if (!edit) return TRUE;
       WCHAR caption[128] = {};
-      if (StrataLoadResString(g_edit->state->modules.strings, 10400, caption, 128) > 0) SetWindowTextW(d, caption);
-      CorrectWatermarkEntry(&g_edit->entry);
-      g_edited = false;
+      if (StrataLoadResString(edit->state->modules.strings, 10400, caption, 128) > 0) SetWindowTextW(d, caption);
+      CorrectWatermarkEntry(&edit->entry);
+      edit->edited = false;
       Fill(d);
       Enable(d, ids::kChanged, false);
-      if (!g_edit->state->mayChange)
+      if (!edit->state->mayChange)
         for (int id : {ids::kText, ids::kSize, ids::kAngle, ids::kColour, ids::kX, ids::kY, ids::kFont, 1014, 1017,
                        2721, 2722, 1012, 1015, 1033, 1036})
           Enable(d, id, false);
       return TRUE;
     }
     case WM_COMMAND: {
-      if (!g_edit) {
+      StrataWatermarkEdit* edit = Of(d);
+      if (!edit) {
         if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) EndDialog(d, LOWORD(wparam));
         return TRUE;
       }
       const int id = LOWORD(wparam), code = HIWORD(wparam);
-      WatermarkListEntry& e = g_edit->entry;
-      if (g_filling && id != IDOK && id != IDCANCEL) return TRUE;
+      WatermarkListEntry& e = edit->entry;
+      if (edit->filling && id != IDOK && id != IDCANCEL) return TRUE;
       const bool typed = (id == ids::kText || id == ids::kSize || id == ids::kAngle || id == ids::kX || id == ids::kY) &&
                          code == EN_CHANGE;
       const bool pressed = id == ids::kCentre || id == ids::kFont || id == ids::kColour ||
@@ -441,9 +421,9 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
         case 21:
           // As in the list dialog: the watermark, or every page, back to the
           // model's defaults; the entry being edited stays as typed.
-          if (!g_edit->state->mayChange) return TRUE;
-          if (id == 21) StrataResetAllPagesToDefaults(g_edit->state);
-          else StrataResetWatermarkDefaults(g_edit->state, kStrataModelSource);
+          if (!edit->state->mayChange) return TRUE;
+          if (id == 21) StrataResetAllPagesToDefaults(edit->state);
+          else StrataResetWatermarkDefaults(edit->state, kStrataModelSource);
           return TRUE;
         case ids::kText:
           if (code == EN_CHANGE) TextChanged(d);
@@ -479,7 +459,7 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
           return TRUE;
         case ids::kFont: ChooseFont(d); return TRUE;
         case ids::kColour:
-          if (ChooseWatermarkColor(d, g_edit->table.iniFile, kCustomColours, &e)) {
+          if (ChooseWatermarkColor(d, edit->table.iniFile, kCustomColours, &e)) {
             e.color &= 0xFFFFFF;
             SendDlgItemMessageW(d, ids::kPreview, 0x110D, 1, static_cast<LPARAM>(e.color));
           }
@@ -506,10 +486,8 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
             return TRUE;
           }
           if (id >= ids::kInfoFirst && id <= ids::kInfoLast) {
-            const WORD toggled = static_cast<WORD>(e.infoItems ^ (1u << (id - ids::kInfoFirst)));
-            // At least one information item stays.
-            if (toggled & kInfoItems) e.infoItems = toggled;
-            ShowInfoItems(d, e.infoItems);
+            e.infoItems = ToggleWatermarkItem(e.infoItems, id - ids::kInfoFirst);
+            CheckWatermarkItems(d, e.infoItems);
             return TRUE;
           }
           return FALSE;
@@ -517,18 +495,17 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
     }
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (g_edit && g_edit->state->mayChange && ScrollWatermarkField(d, wparam, reinterpret_cast<HWND>(lparam)))
+      if (Of(d) && Of(d)->state->mayChange && ScrollWatermarkField(d, wparam, reinterpret_cast<HWND>(lparam)))
         MarkEdited(d);
       return TRUE;
     case WM_NOTIFY:
       // Hosted as a page: help, apply and reset as the other pages answer.
-      if (!g_edit) return FALSE;
-      return StrataAnswerPageNotify(d, g_edit->state, lparam, 5170, LeaveEdit);
+      if (!Of(d)) return FALSE;
+      return StrataAnswerPageNotify(d, Of(d)->state, lparam, 5170, LeaveEdit);
     case WM_HELP:
     case WM_CONTEXTMENU:
       ShowContextHelpPopup(HelpTarget(message, wparam, lparam), kEditHelp, StrataHelpFilePath());
       return TRUE;
-    case WM_DESTROY: g_edit = nullptr; return FALSE;
     default: return FALSE;
   }
 }

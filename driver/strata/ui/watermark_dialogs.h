@@ -27,12 +27,14 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
 
 // What the edit dialog works on: the sheet state and the entry it edits;
 // the list an edited definition is stored in when the dialog is left as a
-// page (null: none).
+// page (null: none). The dialog keeps it on its window, with its own marks.
 struct StrataWatermarkEdit {
   StrataUiState* state;
   WatermarkStoreTable table;
   WatermarkListEntry entry;
   HandleList* list = nullptr;
+  bool filling = false;  // the dialog sets its own fields: no user change
+  bool edited = false;   // the entry holds changes not stored
 };
 INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 

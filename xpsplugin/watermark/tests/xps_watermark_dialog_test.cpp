@@ -171,6 +171,27 @@ class XpsWatermarkEditTest : public XpsWatermarkDialogTest {
   }
 };
 
+// Each edit run keeps its own definition: a second one opened and closed
+// over the first leaves the first editing its own.
+TEST_F(XpsWatermarkEditTest, AnEditRunKeepsItsEntryWhileAnotherComesAndGoes) {
+  Open();
+  WatermarkListEntry outer = Definition(u"Outer"), inner = Definition(u"Inner");
+  EXPECT_TRUE(RunEdit(outer, [&](HWND d) {
+    QueueEdit([](HWND n) {
+      SetDlgItemTextW(n, 1013, u"20");
+      ze::ui::PressButton(n, IDCANCEL);
+    });
+    EXPECT_FALSE(XpsRunWatermarkEditDialog(d, state_.get(), &inner));
+    SetDlgItemTextW(d, 1011, u"Kept");
+    SetDlgItemTextW(d, 1013, u"99");
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(std::u16string(outer.text), u"Kept");
+  EXPECT_EQ(outer.size, 99);
+  EXPECT_EQ(std::u16string(inner.text), u"Inner");
+  EXPECT_EQ(inner.size, 20);  // what its controls wrote before Cancel
+}
+
 TEST_F(XpsWatermarkEditTest, TypedValuesAreCheckedAndSpinsWrap) {
   Open();
   WatermarkListEntry e = Definition(u"Top");

@@ -665,6 +665,36 @@ TEST_F(WatermarkListTest, EditingKeepsTheLastItemAndStoresACaseOnlyChange) {
   EXPECT_EQ(std::u16string(e.text), u"Info");
 }
 
+// Each edit dialog works on its own request: a second one opened and
+// closed over the first leaves the first editing its own entry.
+TEST_F(WatermarkListTest, AnEditDialogKeepsItsEntryWhileAnotherComesAndGoes) {
+  WatermarkListEntry outer{}, inner{};
+  DefaultWatermarkDefinition(PclWatermarkTable(&state_), &outer);
+  inner = outer;
+  std::copy_n(u"Outer", 6, outer.text);
+  std::copy_n(u"Inner", 6, inner.text);
+  WatermarkEditRequest first, second;
+  first.entry = &outer;
+  second.entry = &inner;
+  first.strings = second.strings = state_.strings;
+  ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& m) {
+    ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& n) {
+      SetDlgItemTextW(n.window, 1013, u"20");
+      ze::ui::PressButton(n.window, IDCANCEL);
+    });
+    EXPECT_EQ(ResDialogBox(state_.dialogs, 1000, m.window, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&second)),
+              IDCANCEL);
+    SetDlgItemTextW(m.window, 1011, u"Kept");
+    SetDlgItemTextW(m.window, 1013, u"99");
+    ze::ui::PressButton(m.window, IDOK);
+  });
+  EXPECT_EQ(ResDialogBox(state_.dialogs, 1000, nullptr, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&first)), IDOK);
+  EXPECT_EQ(std::u16string(outer.text), u"Kept");
+  EXPECT_EQ(outer.size, 99);
+  EXPECT_EQ(std::u16string(inner.text), u"Inner");
+  EXPECT_EQ(inner.size, 20);  // its own entry, edited in place
+}
+
 // What the edit dialog sends its preview, read by a recording preview class.
 struct PreviewCall {
   UINT message;

@@ -272,6 +272,40 @@ TEST_F(StrataWatermarkTest, EditDialogPositionsInformationItemsAndCommas) {
   EXPECT_EQ(dm_.watermarkOptions.get(), 4);
 }
 
+// Each edit dialog keeps its own entry and marks: a second one opened and
+// closed over the first (as a host showing it as a page while the list
+// opens its own) leaves the first one editing its definition.
+TEST_F(StrataWatermarkTest, AnEditDialogKeepsItsStateWhileAnotherComesAndGoes) {
+  Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,0"});
+  HWND list = nullptr;
+  int inner = 0;
+  ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& outer) {
+    HWND d = outer.window;
+    ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& e) {
+      ze::ui::TypeText(e.window, 1011, u"Inner ");
+      ze::ui::PressButton(e.window, IDCANCEL);
+      ++inner;
+    });
+    ze::ui::PressButton(list, kEdit);
+    ze::ui::TypeText(d, 1011, u"Outer ");
+    SetDlgItemTextW(d, 1013, u"48");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 2715)));  // the change is marked
+    ze::ui::PressButton(d, IDOK);
+  });
+  ASSERT_EQ(Run(
+                [&](HWND d) {
+                  list = d;
+                  ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+                  ze::ui::PressButton(d, kEdit);
+                  EXPECT_EQ(ListText(d, 1), u"Outer Draft");
+                  ze::ui::PressButton(d, IDOK);
+                },
+                0, 0),
+            IDOK);
+  EXPECT_EQ(inner, 1);
+  EXPECT_EQ(Read()["W0000001"], "48,45,0,0,0,400,0,0,Arial,,Outer Draft,,,3,0,0");
+}
+
 // The bars stand at the values; a spin wraps at its range's ends, a bar's
 // position reaches the edit and the definition.
 TEST_F(StrataWatermarkTest, EditDialogBarsAndSpins) {
