@@ -614,6 +614,7 @@ TEST_P(RasterBookletTest, PagesCentredInTheirHalvesInFoldedOrder) {
     for (int n : side) ASSERT_TRUE(Page(n <= k.pages ? BookletPage(n, page) : std::vector<Fill>{}));
   ASSERT_TRUE(Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so, 0));
   const std::string bytes = Job();
+  // ZE_KEEP_JOB=FILE keeps the job, for looking at it (pclrender).
   if (const char* keep = std::getenv("ZE_KEEP_JOB")) std::ofstream(keep, std::ios::binary) << bytes;
   const RenderedJob job = RenderJob(bytes);
   ASSERT_TRUE(job.ok()) << job.error;
@@ -709,6 +710,7 @@ TEST_P(RasterPosterTest, TilesShowTheirPartOfThePage) {
   for (int t = 0; t < 4; ++t) ASSERT_TRUE(Page(fills));  // once a tile
   ASSERT_TRUE(Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so, 0));
   const std::string bytes = Job();
+  // ZE_KEEP_JOB=FILE keeps the job, for looking at it (pclrender).
   if (const char* keep = std::getenv("ZE_KEEP_JOB")) std::ofstream(keep, std::ios::binary) << bytes;
   const RenderedJob job = RenderJob(bytes);
   ASSERT_TRUE(job.ok()) << job.error;
