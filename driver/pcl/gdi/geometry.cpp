@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "driver/common/gdi/module_entries.h"
 #include "driver/common/job/job_info.h"
@@ -285,6 +286,65 @@ BOOL PclComputePaperGeometry(PclPdev* p) {
   return TRUE;
 }
 
+namespace {
+
+// A poster's page: the application draws the whole poster, at the device's
+// resolution, the sheets' printable areas (each the page a one-up job draws
+// on, the GDIINFO size given) side by side, less their overlaps. FALSE
+// when the job is no poster of more than one sheet.
+bool PosterPage(PclPdev* p, GDIINFO* a) {
+  if (p->devmode.layoutMode.get() != 2 || p->posterColumns * p->posterRows <= 1) return false;
+  const LONG d = static_cast<LONG>(p->posterOverlap);
+  p->posterTileWidth = static_cast<LONG>(a->ulHorzRes), p->posterTileHeight = static_cast<LONG>(a->ulVertRes);
+  p->printableWidth = static_cast<DWORD>(std::max<LONG>(1, p->posterColumns * (p->posterTileWidth - d) + d));
+  p->printableHeight = static_cast<DWORD>(std::max<LONG>(1, p->posterRows * (p->posterTileHeight - d) + d));
+  a->ulHorzRes = p->printableWidth, a->ulVertRes = p->printableHeight;
+  a->szlPhysSize.cx *= p->posterColumns, a->szlPhysSize.cy *= p->posterRows;
+  return true;
+}
+
+}  // namespace
+
+POINTL PclBookletPageOrigin(const PclPdev* p, LONG g, LONG f, LONG column, LONG row) {
+  LONG w = p->pageImageWidth, h = p->pageImageHeight;
+  if (p->rotation == 90 || p->rotation == 270) std::swap(w, h);
+  LONG sw = static_cast<LONG>(p->sheetWidth), sh = static_cast<LONG>(p->sheetHeight);
+  if (g != f && (g > f) != (sw > sh)) std::swap(sw, sh);
+  g = std::max<LONG>(g, 1), f = std::max<LONG>(f, 1);
+  const LONG cw = sw / g, ch = sh / f;
+  return {std::clamp<LONG>(column, 0, g - 1) * cw + std::max<LONG>(0, (cw - w) / 2),
+          std::clamp<LONG>(row, 0, f - 1) * ch + std::max<LONG>(0, (ch - h) / 2)};
+}
+
+POINTL PclPosterTileOrigin(const PclPdev* p, DWORD tile) {
+  const LONG columns = std::max<LONG>(1, p->posterColumns), rows = std::max<LONG>(1, p->posterRows);
+  const LONG t = static_cast<LONG>(tile % static_cast<DWORD>(columns * rows));
+  const LONG d = static_cast<LONG>(p->posterOverlap);
+  return {(t % columns) * (p->posterTileWidth - d), (t / columns) * (p->posterTileHeight - d)};
+}
+
+int PclPosterCutMarks(const PclPdev* p, DWORD tile, POINTL inset, PosterMark marks[8]) {
+  const LONG columns = std::max<LONG>(1, p->posterColumns), rows = std::max<LONG>(1, p->posterRows);
+  const LONG t = static_cast<LONG>(tile % static_cast<DWORD>(columns * rows));
+  const LONG column = t % columns, row = t / columns;
+  const LONG length = static_cast<LONG>(p->resolution) * 30 / 254;
+  const LONG w = p->posterTileWidth, h = p->posterTileHeight;
+  int n = 0;
+  for (int corner = 0; corner < 4; ++corner) {
+    const bool right = corner & 1, bottom = corner & 2;
+    const bool neighbourAcross = right ? column + 1 < columns : column > 0;
+    const bool neighbourDown = bottom ? row + 1 < rows : row > 0;
+    if (!neighbourAcross && !neighbourDown) continue;  // a corner of the whole poster
+    const LONG sx = right ? -1 : 1, sy = bottom ? -1 : 1;
+    // On the tile, not on its edge: a line along the frame's edge is cut
+    // by the frame (the sheet's borders keep in by as much).
+    const POINTL at{right ? w - inset.x - 2 : inset.x + 1, bottom ? h - inset.y - 2 : inset.y + 1};
+    marks[n++] = {at, {at.x + sx * length, at.y}};
+    marks[n++] = {at, {at.x, at.y + sy * length}};
+  }
+  return n;
+}
+
 void PclFillGdiInfo(PclPdev* p, GDIINFO* g, const PaperRecord& paper, BOOL scaled) {
   const DWORD dpi = p->resolution ? p->resolution : 600;
   const LONG dmScale = p->devmode.pub.dmScale.get() > 0 ? p->devmode.pub.dmScale.get() : 100;
@@ -336,6 +396,8 @@ BOOL PclFillRasterGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
   GDIINFO g{};
   std::memcpy(&g, out, std::min<size_t>(size, sizeof g));
   PclFillGdiInfo(p, &g, CurrentRecord(p), TRUE);
+  PosterPage(p, &g);
+  p->pageImageWidth = static_cast<LONG>(g.ulHorzRes), p->pageImageHeight = static_cast<LONG>(g.ulVertRes);
   g.ulPrimaryOrder = 4;
   g.ulHTOutputFormat = 6;
   g.flHTFlags = 0;
@@ -407,18 +469,7 @@ BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
     a.ulHorzRes = static_cast<ULONG>(MulDivSafe(a.ulHorzRes, 100, ScalePercent(p)));
     a.ulVertRes = static_cast<ULONG>(MulDivSafe(a.ulVertRes, 100, ScalePercent(p)));
   }
-  if (p->devmode.layoutMode.get() == 2 && p->posterColumns * p->posterRows > 1) {
-    // The application draws the whole poster, at the device's resolution.
-    // The sheets' printable areas (each the page a one-up job draws on)
-    // side by side, less their overlaps.
-    const LONG d = static_cast<LONG>(p->posterOverlap);
-    p->posterTileWidth = static_cast<LONG>(a.ulHorzRes), p->posterTileHeight = static_cast<LONG>(a.ulVertRes);
-    p->printableWidth = static_cast<DWORD>(std::max<LONG>(1, p->posterColumns * (p->posterTileWidth - d) + d));
-    p->printableHeight = static_cast<DWORD>(std::max<LONG>(1, p->posterRows * (p->posterTileHeight - d) + d));
-    a.ulHorzRes = p->printableWidth, a.ulVertRes = p->printableHeight;
-    a.szlPhysSize.cx *= p->posterColumns, a.szlPhysSize.cy *= p->posterRows;
-    b.szlPhysSize = a.szlPhysSize;
-  }
+  if (PosterPage(p, &a)) b.szlPhysSize = a.szlPhysSize;
   p->pageImageWidth = static_cast<LONG>(a.ulHorzRes), p->pageImageHeight = static_cast<LONG>(a.ulVertRes);
   if (!p->capBit25) a.szlPhysSize = {0, 0};
   else a.szlPhysSize = b.szlPhysSize;

@@ -31,5 +31,20 @@ DWORD LeastCommonMultiple(DWORD a, DWORD b);
 int CopyPaperRowForPdev(LPCWSTR model, const ModelCaps* caps, WORD paperId, PaperRow* row, WORD size[3]);
 // The logical page's shift for a paper in an orientation (1 portrait).
 POINT GetLogicalPageShift(const ModelCaps* caps, SHORT orientation, WORD paperId);
+// A booklet page's top-left in the sheet's printable area: centred in cell
+// (column, row) of the sheet's halves (quarters for the two-up booklet),
+// the halves along the sheet's length, the page the size the engine draws.
+POINTL PclBookletPageOrigin(const PclPdev* pdev, LONG across, LONG down, LONG column, LONG row);
+// A poster's tile `tile` (from 0, across first): where it starts on the
+// poster page, each tile after the first overlapping the one before.
+POINTL PclPosterTileOrigin(const PclPdev* pdev, DWORD tile);
+// A poster tile's cut marks: at each corner it shares with a neighbour
+// tile, a 3 mm line along each of its edges inwards from the corner (`inset`
+// and a pixel or two in from it, inside the tile), in the tile's pixels.
+// The number of lines (up to 8).
+struct PosterMark {
+  POINTL from, to;
+};
+int PclPosterCutMarks(const PclPdev* pdev, DWORD tile, POINTL inset, PosterMark marks[8]);
 // ulHTPatternSize for a threshold matrix width.
 ULONG HalftonePatternSize(DWORD matrixWidth);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/pcl/gdi/geometry.h"
+
 namespace {
 
 // Rows of the placement table: the order code's bit; columns: the mirror bits.
@@ -89,11 +91,39 @@ void PclNupCellPosition(const PclPdev* p, DWORD a, LONG* x, LONG* y) {
   if (y) *y = static_cast<LONG>(cy * g.cellHeight);
 }
 
+namespace {
+
+bool Booklet(const PclPdev* p) { return p->devmode.layoutMode.get() == 1; }
+
+}  // namespace
+
+POINTL PclNupPagePosition(const PclPdev* p, DWORD cell) {
+  const NupGrid g = PclNupGrid(p);
+  const DWORD cells = g.columns * g.rows;
+  // Right to left, a booklet side's first page takes the half that reads
+  // first from the right.
+  if (Booklet(p) && (p->devmode.bookletFlags.get() & 0x2) && cells == 2) cell = cells - 1 - cell % cells;
+  POINTL at{};
+  PclNupCellPosition(p, cell, &at.x, &at.y);
+  if (!Booklet(p) || !g.cellWidth || !g.cellHeight) return at;
+  // A booklet page is centred in its half, as on the vector road.
+  return PclBookletPageOrigin(p, static_cast<LONG>(g.columns), static_cast<LONG>(g.rows),
+                              at.x / static_cast<LONG>(g.cellWidth), at.y / static_cast<LONG>(g.cellHeight));
+}
+
+SIZEL PclNupDrawingSize(const PclPdev* p) {
+  const NupGrid g = PclNupGrid(p);
+  SIZEL size{static_cast<LONG>(g.cellWidth), static_cast<LONG>(g.cellHeight)};
+  if (Booklet(p)) {
+    size.cx = std::clamp<LONG>(p->pageImageWidth, 1, std::max<LONG>(size.cx, 1));
+    size.cy = std::clamp<LONG>(p->pageImageHeight, 1, std::max<LONG>(size.cy, 1));
+  }
+  return size;
+}
+
 POINTL PclNupDrawingArea(const PclPdev* p) {
   const NupGrid g = PclNupGrid(p);
-  POINTL at{};
-  PclNupCellPosition(p, g.columns * g.rows - 1, &at.x, &at.y);
-  return at;
+  return PclNupPagePosition(p, g.columns * g.rows - 1);
 }
 
 void PclNupClearRect(PclPdev* p, const RECTL& rect) {
@@ -108,15 +138,17 @@ void PclNupClearRect(PclPdev* p, const RECTL& rect) {
 
 void PclNupMoveCell(PclPdev* p, POINTL to, POINTL from) {
   if (!p->bandBuffer || (to.x == from.x && to.y == from.y)) return;
-  const NupGrid g = PclNupGrid(p);
-  const size_t stride = static_cast<size_t>(SheetWidth(p)) * 3, bytes = static_cast<size_t>(g.cellWidth) * 3;
-  for (DWORD row = 0; row < g.cellHeight; ++row) {
-    const LONG s = from.y + static_cast<LONG>(row), d = to.y + static_cast<LONG>(row);
+  const SIZEL area = PclNupDrawingSize(p);
+  const LONG right = std::max<LONG>(to.x, from.x) + area.cx;
+  if (to.x < 0 || from.x < 0 || right > static_cast<LONG>(SheetWidth(p))) return;
+  const size_t stride = static_cast<size_t>(SheetWidth(p)) * 3, bytes = static_cast<size_t>(area.cx) * 3;
+  for (LONG row = 0; row < area.cy; ++row) {
+    const LONG s = from.y + row, d = to.y + row;
     if (s < 0 || d < 0 || static_cast<DWORD>(s) >= SheetHeight(p) || static_cast<DWORD>(d) >= SheetHeight(p)) continue;
     std::memmove(p->bandBuffer + d * stride + static_cast<size_t>(to.x) * 3,
                  p->bandBuffer + s * stride + static_cast<size_t>(from.x) * 3, bytes);
   }
-  PclNupClearRect(p, {from.x, from.y, from.x + static_cast<LONG>(g.cellWidth), from.y + static_cast<LONG>(g.cellHeight)});
+  PclNupClearRect(p, {from.x, from.y, from.x + area.cx, from.y + area.cy});
 }
 
 void PclDrawNupBorders(PclPdev* p, BYTE* planeRow, DWORD rowBytes, DWORD sheetRow) {
@@ -140,4 +172,38 @@ void PclDrawNupBorders(PclPdev* p, BYTE* planeRow, DWORD rowBytes, DWORD sheetRo
   };
   for (DWORD k = 0; k < g.columns; ++k) set(k * g.cellWidth);
   set(std::min(rowBytes * 8, SheetWidth(p)) - 1);
+}
+
+void PclDrawPosterMarks(PclPdev* p, BYTE* const planes[3], DWORD rowBytes, LONG sheetX, LONG sheetRow) {
+  if (p->devmode.layoutMode.get() != 2 || !(p->devmode.posterFlags.get() & 0x4) || !p->pageCount) return;
+  PosterMark marks[8];
+  const int n = PclPosterCutMarks(p, p->pageCount - 1, {p->marginX / 2, p->marginY / 2}, marks);
+  // The lines as thick as the vector road's (0.08 mm), a pixel at least;
+  // ink in the planes of the registration colour's absent primaries.
+  const LONG thick = std::max<LONG>(1, static_cast<LONG>(p->resolution) * 8 / 2540);
+  const DWORD colour = p->devmode.registrationColor.get();
+  bool ink[3];
+  for (int c = 0; c < 3; ++c) ink[c] = ((colour >> (8 * c)) & 0xFF) < 0x80;
+  const LONG width = static_cast<LONG>(rowBytes * 8);
+  auto set = [&](LONG from, LONG to) {  // sheet columns [from, to)
+    from = std::max<LONG>(from - sheetX, 0), to = std::min<LONG>(to - sheetX, width);
+    for (LONG x = from; x < to; ++x)
+      for (int c = 0; c < 3; ++c)
+        if (ink[c] && planes[c]) planes[c][x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+  };
+  for (int k = 0; k < n; ++k) {
+    const PosterMark& m = marks[k];
+    // A line is drawn from its corner inwards; one at the far edge of the
+    // tile keeps inside it.
+    const LONG x0 = std::min(m.from.x, m.to.x), x1 = std::max(m.from.x, m.to.x);
+    const LONG y0 = std::min(m.from.y, m.to.y), y1 = std::max(m.from.y, m.to.y);
+    LONG left = x0 == x1 ? std::min(x0, static_cast<LONG>(p->posterTileWidth) - thick) : x0;
+    // The rows are sent in whole bytes: a line at the tile's far edge keeps
+    // inside the last band's sent pixels.
+    const bool lastBand = sheetX + static_cast<LONG>(p->bandWidth) + 8 > p->posterTileWidth;
+    if (x0 == x1 && lastBand && left + thick > sheetX + width) left = sheetX + width - thick;
+    const LONG top = y0 == y1 ? std::min(y0, static_cast<LONG>(p->posterTileHeight) - thick) : y0;
+    const LONG right = x0 == x1 ? left + thick : x1, bottom = y0 == y1 ? top + thick : y1;
+    if (sheetRow >= top && sheetRow < bottom) set(left, right);
+  }
 }

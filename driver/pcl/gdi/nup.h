@@ -19,13 +19,24 @@ NupGrid PclNupGrid(const PclPdev* pdev);
 
 // The cell's top-left pixel for the order code and the mirror bits.
 void PclNupCellPosition(const PclPdev* pdev, DWORD cell, LONG* x, LONG* y);
-// Copies a cell's area from `from` to `to` (top-left pixels) and turns the
-// source white.
+// Where the page drawn as the sheet's `cell` lies: its cell's corner, or a
+// booklet page centred in its half (right to left, the halves the other
+// way round).
+POINTL PclNupPagePosition(const PclPdev* pdev, DWORD cell);
+// The size of the drawing area: a cell, or a booklet's page.
+SIZEL PclNupDrawingSize(const PclPdev* pdev);
+// Copies the drawing area's size from `from` to `to` (top-left pixels) and
+// turns the source white; an area that would reach past the sheet's width
+// is left.
 void PclNupMoveCell(PclPdev* pdev, POINTL to, POINTL from);
 // Turns the rectangle's pixels white (clipped to the sheet).
 void PclNupClearRect(PclPdev* pdev, const RECTL& rect);
 // The borders' bits of sheet row `sheetRow` into one plane row of
 // `rowBytes` bytes.
 void PclDrawNupBorders(PclPdev* pdev, BYTE* planeRow, DWORD rowBytes, DWORD sheetRow);
-// Where the engine draws: the last cell.
+// Where the engine draws: the page position of the last cell.
 POINTL PclNupDrawingArea(const PclPdev* pdev);
+// A poster tile's cut marks, when the settings ask for them, into the
+// three plane rows of sheet row `sheetRow`, whose first pixel is sheet
+// column `sheetX`.
+void PclDrawPosterMarks(PclPdev* pdev, BYTE* const planes[3], DWORD rowBytes, LONG sheetX, LONG sheetRow);

@@ -72,6 +72,36 @@ void MoveEscape(EscapeBuffer& from, EscapeBuffer& to) {
 
 LPCWSTR PclDriverPath() { return g_driverPath.c_str(); }
 
+void PclSettleLayout(PclPdev* p) {
+  DriverDevmode& dm = p->devmode;
+  if (dm.layoutMode.get() == 2) {
+    if (!(p->savedPaper.flags & 1))
+      p->savedPaper = {dm.pub.dmPaperSize.get(), dm.pub.dmPaperWidth.get(), dm.pub.dmPaperLength.get(),
+                       static_cast<DWORD>(1 | (dm.paper264Option.get() ? 0x10 : 0))};
+    dm.bandArea.set(static_cast<SHORT>(dm.bandArea.get() & ~0x10));
+    dm.detailBits.set(static_cast<WORD>(dm.detailBits.get() | 1));
+    dm.driverScale.set(100);
+    dm.nupColumns.set(1);
+    dm.nupRows.set(1);
+  } else if (dm.layoutMode.get() == 1) {
+    dm.pub.dmDuplex.set(2);
+    dm.nupRows.set(2);
+    const bool four = dm.bookletFlags.get() & 0x20;
+    dm.pagesPerSheet.set(four ? 4 : 2);
+    dm.nupColumns.set(four ? 2 : 1);
+    dm.pageBorder.set(0);
+    dm.portraitDirection.set(0);
+    if (dm.bookletFlags.get() & 0x2) {
+      dm.landscapeDirection.set(1);
+      dm.nupOrder.set(dm.pub.dmOrientation.get() == 2 ? 0x80004 : 0x20001);
+    } else {
+      dm.nupOrder.set(0x10001);
+      dm.landscapeDirection.set(0);
+    }
+    if (dm.bandArea.get() & 0x10) dm.bandArea.set(18);
+  }
+}
+
 BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   p->scale = 1000;
   p->penState1 = 4095;
@@ -107,33 +137,8 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   }
   if (DmWord(p, 926) == 1 && p->devmode.pub.dmCopies.get() == 1) SetDmWord(p, 926, 0);
   if (DmWord(p, 898) == 0) SetDmWord(p, 898, 8);
+  PclSettleLayout(p);
   DriverDevmode& dm = p->devmode;
-  if (dm.layoutMode.get() == 2) {
-    if (!(p->savedPaper.flags & 1))
-      p->savedPaper = {dm.pub.dmPaperSize.get(), dm.pub.dmPaperWidth.get(), dm.pub.dmPaperLength.get(),
-                       static_cast<DWORD>(1 | (DmWord(p, 450) ? 0x10 : 0))};
-    SetDmWord(p, 886, static_cast<WORD>(DmWord(p, 886) & ~0x10));
-    DmBytes(p)[1060] |= 1;
-    dm.driverScale.set(100);
-    dm.nupColumns.set(1);
-    dm.nupRows.set(1);
-  } else if (dm.layoutMode.get() == 1) {
-    dm.pub.dmDuplex.set(2);
-    dm.nupRows.set(2);
-    const bool four = dm.bookletFlags.get() & 0x20;
-    dm.pagesPerSheet.set(four ? 4 : 2);
-    dm.nupColumns.set(four ? 2 : 1);
-    dm.pageBorder.set(0);
-    SetDmWord(p, 1058, 0);
-    if (dm.bookletFlags.get() & 0x2) {
-      SetDmWord(p, 804, 1);
-      dm.nupOrder.set(dm.pub.dmOrientation.get() == 2 ? 0x80004 : 0x20001);
-    } else {
-      dm.nupOrder.set(0x10001);
-      SetDmWord(p, 804, 0);
-    }
-    if (DmWord(p, 886) & 0x10) SetDmWord(p, 886, 18);
-  }
   if (p->savedPaper.flags & 1) {
     const SHORT saved = p->savedPaper.paper;
     p->pjlPaper = static_cast<WORD>(saved > 355 || saved == 256 ? ((p->savedPaper.flags & 0x10) ? 264 : 263) : saved);

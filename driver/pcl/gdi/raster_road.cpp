@@ -63,9 +63,7 @@ BOOL EraseBand(PclPdev* p) { return p->bandObject && EngEraseSurface(p->bandObje
 void PlaceNupPage(PclPdev* p) {
   const DWORD cell = p->nupCell ? p->nupCell - 1 : 0;
   if (cell + 1 >= Cells(p)) return;
-  POINTL to{};
-  PclNupCellPosition(p, cell, &to.x, &to.y);
-  PclNupMoveCell(p, to, PclNupDrawingArea(p));
+  PclNupMoveCell(p, PclNupPagePosition(p, cell), PclNupDrawingArea(p));
 }
 
 }  // namespace
@@ -203,6 +201,7 @@ BOOL PclOutputColorRow(SURFOBJ* so, DWORD row) {
   if (!p->makeDDBitmap(p->ditherWork, source, p->bandWidth, out)) return FALSE;
   if (Nup(p) && p->devmode.pageBorder.get())
     for (BYTE* plane : out) PclDrawNupBorders(p, plane, planes, static_cast<DWORD>(p->bandY) + row);
+  PclDrawPosterMarks(p, out, planes, p->bandX, p->bandY + static_cast<LONG>(row));
   for (int c = 0; c < 3; ++c) {
     const DWORD flushes = p->block.flushes;
     if (!EncodeColorRow(out[c], planes, previous + c * planes, p, bits)) return FALSE;

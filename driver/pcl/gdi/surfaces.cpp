@@ -1,7 +1,9 @@
 #include "driver/pcl/gdi/surfaces.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "driver/pcl/gdi/geometry.h"
 #include "driver/pcl/gdi/nup.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/raster_road.h"
@@ -15,12 +17,24 @@ PclPdev* PdevOf(SURFOBJ* so) {
   return ValidPdev(p) ? p : nullptr;
 }
 
-bool Whole(const PclPdev* p) { return (p->nupMode & 1) || p->devmode.watermarkFlags.get(); }
+bool Poster(const PclPdev* p) { return p->devmode.layoutMode.get() == 2 && p->posterColumns * p->posterRows > 1; }
 
-// The sheet the bands cover, in pixels.
+// A poster's sheets band: the engine draws each tile by its band origins.
+bool Whole(const PclPdev* p) { return (p->nupMode & 1) || (p->devmode.watermarkFlags.get() && !Poster(p)); }
+
+// The sheet the bands cover, in pixels: a poster's, one tile.
 void SheetSize(const PclPdev* p, DWORD& w, DWORD& h) {
   w = (p->nupMode & 1) ? p->sheetWidth : p->printableWidth;
   h = (p->nupMode & 1) ? p->sheetHeight : p->printableHeight;
+  if (Poster(p)) w = static_cast<DWORD>(p->posterTileWidth), h = static_cast<DWORD>(p->posterTileHeight);
+}
+
+// Where the band at (bandX, bandY) of the sheet lies on the page the engine
+// draws: a poster sheet shows its tile, the tile of the page counted last.
+POINTL BandOrigin(const PclPdev* p) {
+  if (!Poster(p) || !p->pageCount) return {p->bandX, p->bandY};
+  const POINTL tile = PclPosterTileOrigin(p, p->pageCount - 1);
+  return {p->bandX + tile.x, p->bandY + tile.y};
 }
 
 BOOL EraseBand(PclPdev* p) { return p->bandObject && EngEraseSurface(p->bandObject, nullptr, 0xFFFFFF); }
@@ -71,7 +85,11 @@ HSURF PclEnableBandSurface(PclPdev* p) {
     p->bandBytes = bytes;
   } while (!buffer && w > 32 && h > 8 && !Whole(p) && p->bandDivisor < 8);
   if (!buffer) return nullptr;
+  // A new sheet buffer starts white: a page drawn smaller than its cell (a
+  // booklet's) leaves the rest of the sheet without ink.
+  const bool fresh = buffer != p->bandBuffer;
   p->bandBuffer = buffer;
+  if (fresh && Whole(p)) std::memset(buffer, 0xFF, static_cast<size_t>(p->bandBytes));
   p->bandWidth = w;
   p->bandHeight = h;
   p->leftoverX = static_cast<LONG>(static_cast<int64_t>(w) * (p->rotated ? p->bandDivisor : 1) - sheetW);
@@ -89,8 +107,7 @@ HSURF PclEnableBandSurface(PclPdev* p) {
   BYTE* bits = buffer;
   if (p->nupMode & 1) {
     // The bitmap is the sheet's drawing area, one cell of the sheet buffer.
-    const NupGrid grid = PclNupGrid(p);
-    size = {static_cast<LONG>(grid.cellWidth), static_cast<LONG>(grid.cellHeight)};
+    size = PclNupDrawingSize(p);
     const POINTL at = PclNupDrawingArea(p);
     bits = buffer + (static_cast<size_t>(at.y) * w + at.x) * 3;
   }
@@ -180,7 +197,7 @@ BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
   } else {
     PlaceBand(p, extent, 0, false);
   }
-  *origin = {p->bandX, p->bandY};
+  *origin = BandOrigin(p);
   return TRUE;
 }
 
@@ -203,6 +220,6 @@ BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
     return PclEndOfPageFlush(p);
   }
   PlaceBand(p, extent, p->rowsDone, DmBytes(p)[424] & (p->rotated ? 0x2 : 0x1));
-  *origin = {p->bandX, p->bandY};
+  *origin = BandOrigin(p);
   return EraseBand(p);
 }

@@ -6,6 +6,7 @@
 #include "driver/common/gdi/format_text.h"
 #include "driver/pcl/gdi/binding.h"
 #include "driver/pcl/gdi/emitters.h"
+#include "driver/pcl/gdi/geometry.h"
 #include "driver/pcl/gdi/spool.h"
 #include "driver/pcl/gdi/vector_fills.h"
 #include "driver/pcl/gdi/vector_paths.h"
@@ -59,14 +60,8 @@ POINTL TwoUpOrigin(const PclPdev* p, LONG g, LONG f, LONG e) {
   // of a two-up booklet), the halves side by side along the sheet's
   // length: the page keeps to the printable area, the fold runs down the
   // middle.
-  LONG w = p->pageImageWidth, h = p->pageImageHeight;
-  if (p->rotation == 90 || p->rotation == 270) std::swap(w, h);
-  LONG sw = static_cast<LONG>(p->sheetWidth), sh = static_cast<LONG>(p->sheetHeight);
-  if (g != f && (g > f) != (sw > sh)) std::swap(sw, sh);
-  const LONG cw = sw / g, ch = sh / f;
-  const LONG x = (m || g == 1 ? 0 : cw) + std::max<LONG>(0, (cw - w) / 2) + p->marginX;
-  const LONG y = (l || f == 1 ? 0 : ch) + std::max<LONG>(0, (ch - h) / 2) + p->marginY;
-  return {x, y};
+  const POINTL at = PclBookletPageOrigin(p, g, f, m || g == 1 ? 0 : 1, l || f == 1 ? 0 : 1);
+  return {at.x + p->marginX, at.y + p->marginY};
 }
 
 POINTL NupOrigin(const PclPdev* p, LONG g, LONG f, LONG e) {
@@ -185,34 +180,11 @@ void CutMarks(PclPdev* p) {
   const LONG ox = p->originX, oy = p->originY;
   p->originX = p->originY = 0;
   LineSetup(p, p->devmode.registrationColor.get() & 0xFFFFFF);
-  LONG rows = 1, columns = 1;
-  switch (p->devmode.posterSheets.get()) {
-    case 2: (p->rotated ? columns : rows) = 2; break;
-    case 4: rows = columns = 2; break;
-    case 9: rows = columns = 3; break;
-    case -1:
-      rows = std::max<LONG>(1, p->devmode.posterRows.get());
-      columns = std::max<LONG>(1, p->devmode.posterColumns.get());
-      break;
-    default: break;
-  }
-  const LONG tiles = rows * columns;
+  const DWORD tiles = static_cast<DWORD>(std::max<LONG>(1, p->posterColumns * p->posterRows));
   // The sheet now ending is the tile of the page counted last.
-  const LONG tile = static_cast<LONG>((p->pageCount + static_cast<DWORD>(tiles) - 1) % static_cast<DWORD>(tiles));
-  const LONG column = tile % columns, row = tile / columns;
-  const LONG length = static_cast<LONG>(p->resolution) * 30 / 254;
-  const LONG w = p->posterTileWidth, h = p->posterTileHeight;
-  const LONG inX = p->marginX / 2, inY = p->marginY / 2;
-  for (int corner = 0; corner < 4; ++corner) {
-    const bool right = corner & 1, bottom = corner & 2;
-    const bool neighbourAcross = right ? column + 1 < columns : column > 0;
-    const bool neighbourDown = bottom ? row + 1 < rows : row > 0;
-    if (!neighbourAcross && !neighbourDown) continue;  // a corner of the whole poster
-    const LONG sx = right ? -1 : 1, sy = bottom ? -1 : 1;
-    const POINTL at{right ? w - inX : inX, bottom ? h - inY : inY};
-    Line(p, at, {at.x + sx * length, at.y});
-    Line(p, at, {at.x, at.y + sy * length});
-  }
+  PosterMark marks[8];
+  const int n = PclPosterCutMarks(p, (p->pageCount + tiles - 1) % tiles, {p->marginX / 2, p->marginY / 2}, marks);
+  for (int k = 0; k < n; ++k) Line(p, marks[k].from, marks[k].to);
   p->originX = ox, p->originY = oy;
 }
 

@@ -8,6 +8,7 @@
 #include "driver/core/lookups.h"
 #include "driver/pcl/gdi/binding.h"
 #include "driver/pcl/gdi/emitters.h"
+#include "driver/pcl/gdi/geometry.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/spool.h"
 #include "driver/pcl/gdi/text.h"
@@ -378,11 +379,8 @@ BOOL WriteVectorSettingsChange(PclPdev* p) {
     // The sheet shows its tile of the poster page, the tiles across the
     // page first: the page moves up and left by the tiles before it, less
     // their overlap, and what lies outside the sheet's frame is left off.
-    const LONG tiles = std::max<LONG>(1, p->posterColumns * p->posterRows);
-    const LONG t = static_cast<LONG>(p->pageCount % static_cast<DWORD>(tiles));
-    const LONG d = static_cast<LONG>(p->posterOverlap);
-    p->originX = -(t % p->posterColumns) * (p->posterTileWidth - d);
-    p->originY = -(t / p->posterColumns) * (p->posterTileHeight - d);
+    const POINTL tile = PclPosterTileOrigin(p, p->pageCount);
+    p->originX = -tile.x, p->originY = -tile.y;
   }
   PlaceVectorCell(p, TRUE);
   p->cache.penX = p->cache.penY = 0;

@@ -6,15 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "driver/pcl/gdi/geometry.h"
 #include "driver/pcl/gdi/nup.h"
+#include "driver/pcl/gdi/pdev_lifecycle.h"
 #include "driver/pcl/gdi/pdev.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/tests/module_fixture.h"
 #include "tools/gdijob/tests/reader/pcl_reader.h"
+#include "tools/gdijob/tests/reader/pcl_render.h"
 
 namespace ze::testing {
 namespace {
@@ -499,6 +508,268 @@ TEST_F(RasterRoadTest, ResetInsideAnNupDocument) {
   const LONG w = static_cast<LONG>(g.cellWidth), h = static_cast<LONG>(g.cellHeight);
   ExpectPlanes(job, {{{{0, 0, 16, 16}, 0x000000}, {{w, 0, w + 16, 16}, 0xFF0000}, {{0, h, 16, h + 16}, 0x0000FF}}});
 }
+
+}  // namespace
+}  // namespace ze::testing
+
+namespace ze::testing {
+namespace {
+
+// Booklets and posters on the raster road, read back as the printer marks
+// the sheets (75 dpi). A booklet side holds two pages, each centred in its
+// half of the printable sheet, in the folded sheets' order the print
+// processor plays them in; a poster page plays once a tile, each sheet
+// showing its part of the page at full size, the tiles across first.
+class RasterSheetsTest : public RasterRoadTest {
+ protected:
+  // The instance settled for the layout as it would be created with it;
+  // the page size the engine draws on.
+  SIZEL Settle(LONG layout, DWORD bookletFlags = 0, LONG posterSheets = 0, LONG posterFlags = 0) {
+    DriverDevmode& dm = p_->devmode;
+    dm.layoutMode.set(layout);
+    dm.bookletFlags.set(bookletFlags);
+    if (layout == 2) {
+      dm.posterSheets.set(posterSheets);
+      dm.posterFlags.set(static_cast<DWORD>(posterFlags));
+      dm.registrationColor.set(0);  // black marks
+    }
+    PclSettleLayout(p_);
+    EXPECT_TRUE(PclComputePaperGeometry(p_));
+    GDIINFO gdi{};
+    EXPECT_TRUE(PclFillRasterGdiInfo(p_, sizeof gdi, &gdi));
+    return {static_cast<LONG>(gdi.ulHorzRes), static_cast<LONG>(gdi.ulVertRes)};
+  }
+  // The colour at a side's 75-dpi pixel, averaged over 5 x 5.
+  static std::array<double, 3> Spot(const RenderedSide& side, double x, double y) {
+    std::array<double, 3> got{};
+    int n = 0;
+    for (int v = static_cast<int>(y) - 2; v <= static_cast<int>(y) + 2; ++v)
+      for (int u = static_cast<int>(x) - 2; u <= static_cast<int>(x) + 2; ++u, ++n)
+        for (int c = 0; c < 3; ++c) got[c] += (u >= 0 && v >= 0 && u < side.width && v < side.height) ? side.At(u, v, c) : -1;
+    for (double& g : got) g /= n;
+    return got;
+  }
+  // The first and last pixel of row y in [from, to) of the colour.
+  static std::pair<int, int> Extent(const RenderedSide& side, double y, int from, int to, ULONG colour) {
+    int first = -1, last = -1;
+    for (int x = std::max(from, 0); x < std::min(to, side.width); ++x) {
+      bool match = true;
+      for (int c = 0; c < 3; ++c)
+        match = match && std::fabs(side.At(x, static_cast<int>(y), c) - ((colour >> (16 - 8 * c)) & 0xFF) / 255.0) < 0.1;
+      if (match && first < 0) first = x;
+      if (match) last = x;
+    }
+    return {first, last};
+  }
+  // The darkest pixel (the mean of its channels) of the 3 x 3 around one.
+  static double Darkest(const RenderedSide& side, double x, double y) {
+    double least = 1;
+    for (int v = static_cast<int>(y) - 1; v <= static_cast<int>(y) + 1; ++v)
+      for (int u = static_cast<int>(x) - 1; u <= static_cast<int>(x) + 1; ++u)
+        if (u >= 0 && v >= 0 && u < side.width && v < side.height)
+          least = std::min<double>(least, (side.At(u, v, 0) + side.At(u, v, 1) + side.At(u, v, 2)) / 3);
+    return least;
+  }
+  static void ExpectColour(const RenderedSide& side, double x, double y, ULONG colour, const std::string& what) {
+    const std::array<double, 3> got = Spot(side, x, y);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(got[c], ((colour >> (16 - 8 * c)) & 0xFF) / 255.0, 0.1) << what << " channel " << c;
+  }
+};
+
+constexpr ULONG kPageColours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0x000000};
+
+// Page n (from 1): an upper block in its colour and a lower one, the
+// second colour telling pages 1 and 8 apart.
+ULONG Upper(int n) { return kPageColours[(n - 1) % 7]; }
+ULONG Lower(int n) { return kPageColours[(n - 1 + (n - 1) / 7 * 2) % 7]; }
+std::vector<Fill> BookletPage(int n, SIZEL page) {
+  const LONG w = page.cx, h = page.cy;
+  return {{{w / 4, h / 8, 3 * w / 4, 3 * h / 8}, Upper(n)}, {{w / 4, 5 * h / 8, 3 * w / 4, 7 * h / 8}, Lower(n)}};
+}
+
+struct BookletCase {
+  int pages;
+  bool rightToLeft;
+};
+
+class RasterBookletTest : public RasterSheetsTest, public ::testing::WithParamInterface<BookletCase> {};
+
+TEST_P(RasterBookletTest, PagesCentredInTheirHalvesInFoldedOrder) {
+  const BookletCase k = GetParam();
+  const SIZEL page = Settle(1, k.rightToLeft ? 0x2 : 0);
+  ASSERT_EQ(p_->nupMode & 1, 1u);
+  SURFOBJ* so = Surface();
+  ASSERT_NE(so, nullptr);
+  ASSERT_TRUE(Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so, nullptr, 1));
+  // The processor's order: per sheet the outer pages on the front, the
+  // inner ones on the back; pages past the end are blank.
+  const int total = (k.pages + 3) / 4 * 4;
+  std::vector<std::vector<int>> sides;
+  for (int i = 0; i < total / 4; ++i) {
+    sides.push_back({total - 2 * i, 2 * i + 1});
+    sides.push_back({2 * i + 2, total - 2 * i - 1});
+  }
+  for (const auto& side : sides)
+    for (int n : side) ASSERT_TRUE(Page(n <= k.pages ? BookletPage(n, page) : std::vector<Fill>{}));
+  ASSERT_TRUE(Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so, 0));
+  const std::string bytes = Job();
+  // ZE_KEEP_JOB=FILE keeps the job, for looking at it (pclrender).
+  if (const char* keep = std::getenv("ZE_KEEP_JOB")) std::ofstream(keep, std::ios::binary) << bytes;
+  const RenderedJob job = RenderJob(bytes);
+  ASSERT_TRUE(job.ok()) << job.error;
+  ASSERT_EQ(job.sides.size(), sides.size());
+  const double scale = static_cast<double>(kRenderDpi) / p_->resolution;
+  for (size_t s = 0; s < sides.size(); ++s) {
+    // A side printed turned round is read with the sheet turned round.
+    RenderedSide side = job.sides[s];
+    if (side.orientation >= 2) std::reverse(side.rgb.begin(), side.rgb.end());
+    for (size_t i = 0; side.orientation >= 2 && i < side.rgb.size(); i += 3) std::swap(side.rgb[i], side.rgb[i + 2]);
+    SCOPED_TRACE("side " + std::to_string(s + 1));
+    // Portrait pages side by side on a landscape sheet.
+    ASSERT_GT(side.width, side.height);
+    EXPECT_LT(side.offPaper, 1.0);
+    double centres[2] = {0, 0};
+    for (int half = 0; half < 2; ++half) {
+      // The first page of a side reads first: from the left, or right to
+      // left from the right.
+      const int n = sides[s][static_cast<size_t>(k.rightToLeft ? 1 - half : half)];
+      const double cx = (half + 0.5) * side.width / 2.0;
+      const double upper = side.height * 0.25, lower = side.height * 0.75;
+      const std::string what = "page " + std::to_string(n) + " in half " + std::to_string(half);
+      if (n > k.pages) {
+        ExpectColour(side, cx, upper, 0xFFFFFF, what);
+        continue;
+      }
+      ExpectColour(side, cx, upper, Upper(n), what);
+      ExpectColour(side, cx, lower, Lower(n), what);
+      // The upper block's extent across its half: the page's middle half,
+      // drawn at full size.
+      const auto [from, to] = Extent(side, upper, half * side.width / 2, (half + 1) * side.width / 2, Upper(n));
+      EXPECT_NEAR(to - from, page.cx / 2 * scale, 2) << what;
+      centres[half] = (from + to) / 2.0;
+      // Down the half: the upper block's top as far above the sheet's
+      // middle as the lower block's bottom is below it.
+      int top = -1, bottom = -1;
+      for (int v = 0; v < side.height; ++v) {
+        const std::array<double, 3> c = {side.At(static_cast<int>(cx), v, 0), side.At(static_cast<int>(cx), v, 1),
+                                         side.At(static_cast<int>(cx), v, 2)};
+        const bool white = c[0] > 0.9 && c[1] > 0.9 && c[2] > 0.9;
+        if (!white && v > side.height / 8 && v < side.height * 7 / 8) {
+          if (top < 0) top = v;
+          bottom = v;
+        }
+      }
+      EXPECT_NEAR(side.height / 2.0 - top, bottom - side.height / 2.0, 10) << what << " from " << top << " to " << bottom;
+      EXPECT_NEAR(bottom - top, page.cy * 0.75 * scale, 3) << what;
+    }
+    // Centred in their halves: the pages' middles half the printable
+    // width apart, about the middle of the sheet.
+    const double apart = p_->sheetWidth / 2.0 * scale;
+    if (centres[0] > 0 && centres[1] > 0) {
+      EXPECT_NEAR(centres[1] - centres[0], apart, 2);
+    }
+    for (int half = 0; half < 2; ++half) {
+      if (centres[half] > 0) {
+        EXPECT_NEAR(centres[half], side.width / 2.0 + (half - 0.5) * apart, 10) << "half " << half;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Booklets, RasterBookletTest,
+                         ::testing::Values(BookletCase{4, false}, BookletCase{8, false}, BookletCase{6, true}),
+                         [](const ::testing::TestParamInfo<BookletCase>& i) {
+                           return std::to_string(i.param.pages) + (i.param.rightToLeft ? "_right_to_left" : "");
+                         });
+
+// A 2 x 2 poster of one page, with the least overlap and with the overlap
+// width the settings give: the page is the four tiles less their overlap;
+// each sheet shows its tile, the page's quarter blocks where the tile puts
+// them.
+class RasterPosterTest : public RasterSheetsTest, public ::testing::WithParamInterface<LONG> {};
+
+TEST_P(RasterPosterTest, TilesShowTheirPartOfThePage) {
+  const SIZEL page = Settle(2, 0, 4, GetParam());
+  const LONG tw = p_->posterTileWidth, th = p_->posterTileHeight, d = static_cast<LONG>(p_->posterOverlap);
+  ASSERT_GT(d, 0);
+  EXPECT_EQ(page.cx, 2 * tw - d);
+  EXPECT_EQ(page.cy, 2 * th - d);
+  SURFOBJ* so = Surface();
+  ASSERT_NE(so, nullptr);
+  ASSERT_TRUE(p_->status & kStatusBanding);
+  EXPECT_EQ(p_->bandWidth, static_cast<DWORD>(tw));
+  ASSERT_TRUE(Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so, nullptr, 1));
+  // A block in each quarter of the page, and one across the middle that
+  // every tile shows a corner of.
+  std::vector<Fill> fills;
+  for (int q = 0; q < 4; ++q) {
+    const LONG x = (q % 2) * page.cx / 2, y = (q / 2) * page.cy / 2;
+    fills.push_back({{x + page.cx / 8, y + page.cy / 8, x + 3 * page.cx / 8, y + 3 * page.cy / 8}, kPageColours[q]});
+  }
+  for (int t = 0; t < 4; ++t) ASSERT_TRUE(Page(fills));  // once a tile
+  ASSERT_TRUE(Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so, 0));
+  const std::string bytes = Job();
+  // ZE_KEEP_JOB=FILE keeps the job, for looking at it (pclrender).
+  if (const char* keep = std::getenv("ZE_KEEP_JOB")) std::ofstream(keep, std::ios::binary) << bytes;
+  const RenderedJob job = RenderJob(bytes);
+  ASSERT_TRUE(job.ok()) << job.error;
+  ASSERT_EQ(job.sides.size(), 4u);
+  const double scale = static_cast<double>(kRenderDpi) / p_->resolution;
+  double firstMargin = 0;
+  for (int t = 0; t < 4; ++t) {
+    const RenderedSide& side = job.sides[static_cast<size_t>(t)];
+    SCOPED_TRACE("tile " + std::to_string(t));
+    EXPECT_LT(side.offPaper, 1.0);
+    const LONG ox = (t % 2) * (tw - d), oy = (t / 2) * (th - d);
+    // Every quarter block the tile shows, at its place on the tile.
+    for (int q = 0; q < 4; ++q) {
+      const double x = (q % 2) * page.cx / 2.0 + page.cx / 4.0 - ox, y = (q / 2) * page.cy / 2.0 + page.cy / 4.0 - oy;
+      if (x < 0 || y < 0 || x >= tw || y >= th) continue;
+      ExpectColour(side, (p_->offsetX + x) * scale, (p_->offsetY + y) * scale, kPageColours[q],
+                   "quarter " + std::to_string(q));
+    }
+    // The tile's own quarter is the block it shows: its edges where the
+    // tiles before it, less their overlap, put them.
+    const double left = (t % 2) * page.cx / 2.0 + page.cx / 8.0 - ox, top = (t / 2) * page.cy / 2.0 + page.cy / 8.0 - oy;
+    const double y = (p_->offsetY + top + page.cy / 8.0) * scale;
+    ExpectColour(side, (p_->offsetX + left) * scale + 3, y, kPageColours[t], "inside the left edge");
+    ExpectColour(side, (p_->offsetX + left) * scale - 3, y, 0xFFFFFF, "outside the left edge");
+    // Down the sheet the tile starts at the page's top margin: the block's
+    // top edge lies as far below it on every tile as the tile puts it.
+    const int x = static_cast<int>((p_->offsetX + left + page.cx / 8.0) * scale);
+    int edge = -1;
+    for (int v = 0; v < side.height && edge < 0; ++v)
+      if (std::fabs(side.At(x, v, 0) - ((kPageColours[t] >> 16) & 0xFF) / 255.0) < 0.1 &&
+          std::fabs(side.At(x, v, 1) - ((kPageColours[t] >> 8) & 0xFF) / 255.0) < 0.1 &&
+          std::fabs(side.At(x, v, 2) - (kPageColours[t] & 0xFF) / 255.0) < 0.1)
+        edge = v;
+    ASSERT_GE(edge, 0);
+    const double margin = edge - top * scale;
+    if (t == 0) firstMargin = margin;
+    EXPECT_NEAR(margin, firstMargin, 1.5) << "the block's top at " << edge;
+    EXPECT_NEAR(margin, p_->offsetY * scale, 16) << "the block's top at " << edge;
+    // Cut marks, when asked for: short lines along the tile's edges from
+    // each corner it shares with another tile; none at the poster's own
+    // corner.
+    const double mm = p_->resolution / 25.4;
+    for (int corner = 0; corner < 4; ++corner) {
+      const bool right = corner & 1, bottom = corner & 2;
+      const bool outer = right == (t % 2 == 1) && bottom == (t / 2 == 1);
+      const double cx = right ? tw - 1 : 0, cy = bottom ? th - 1 : 0;
+      const double inX = right ? -1.5 * mm : 1.5 * mm, inY = bottom ? -1.5 * mm : 1.5 * mm;
+      const bool marked = (GetParam() & 0x4) && !outer;
+      const std::string what = "corner " + std::to_string(corner) + (marked ? " marked" : " plain");
+      EXPECT_EQ(Darkest(side, (p_->offsetX + cx + inX) * scale, margin + cy * scale) < 0.95, marked) << what;
+      EXPECT_EQ(Darkest(side, (p_->offsetX + cx) * scale, margin + (cy + inY) * scale) < 0.95, marked) << what;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlaps, RasterPosterTest, ::testing::Values(0, 0x8, 0x4 | 0x8),
+                         [](const ::testing::TestParamInfo<LONG>& i) {
+                           return std::string(i.param & 0x4 ? "cut_marks" : i.param ? "overlap_width" : "least_overlap");
+                         });
 
 }  // namespace
 }  // namespace ze::testing

@@ -164,6 +164,7 @@ TEST_F(CellTest, PosterCutMarksAtInnerCorners) {
   pdev_->nupMode = 0;
   pdev_->printableWidth = 4800, pdev_->printableHeight = 6600;
   pdev_->posterTileWidth = 4800, pdev_->posterTileHeight = 6600;
+  pdev_->posterColumns = pdev_->posterRows = 2;  // the grid the geometry settles for 4 sheets
   for (DWORD page : {1u, 4u}) {
     if (!jobId_) {
       DOC_INFO_1W doc{const_cast<LPWSTR>(u"test"), nullptr, nullptr};
@@ -175,10 +176,11 @@ TEST_F(CellTest, PosterCutMarksAtInnerCorners) {
     const Lines out = Hpgl();
     EXPECT_EQ(Count(out, "PE"), 6u) << page;
     EXPECT_TRUE(Has(out, "PC1,255,0,0"));
-    // Half a margin in from each corner: (25, 30) and (4775, 6570).
+    // Half a margin and a pixel or two in from each corner, inside the
+    // tile: (26, 31) and (4773, 6568).
     const bool first = page == 1;
-    EXPECT_EQ(Has(out, "PU25,6570"), !first) << page;  // top left: the poster's corner for tile 0
-    EXPECT_EQ(Has(out, "PU4775,30"), first) << page;   // bottom right: the poster's corner for tile 3
+    EXPECT_EQ(Has(out, "PU26,6569"), !first) << page;  // top left: the poster's corner for tile 0
+    EXPECT_EQ(Has(out, "PU4773,32"), first) << page;   // bottom right: the poster's corner for tile 3
     EXPECT_TRUE(Has(out, "PE 70,0") || Has(out, "PE -70,0"));  // 3 mm at 600 dpi
   }
 }

@@ -121,11 +121,15 @@ const PageLook kPages[9] = {{"FF0000", 1, 0, 0},   {"00C000", 0, 0.75f, 0}, {"00
 
 // The script: each page's colour block, its border, its number as squares
 // and the pictures, in page pixels of a W x H page.
-std::string Script(int pages, int w, int h) {
+std::string Script(int pages, int w, int h, bool oversize = false, bool plain = false) {
   std::ostringstream s;
   s << "startdoc layout\n";
   for (int k = 0; k < pages; ++k) {
     s << "page\n";
+    if (plain) {
+      s << "fill 0 0 1 1 FFFFFF\n";
+      continue;
+    }
     const int m = w / 20;
     s << "fill " << m << ' ' << m << ' ' << w - m << ' ' << h / 2 << ' ' << kPages[k].colour << '\n';
     const int t = w / 80;  // the border
@@ -143,6 +147,9 @@ std::string Script(int pages, int w, int h) {
     s << "picture p.bmp " << m << ' ' << y << ' ' << m + 60 << ' ' << y + 40 << '\n';
     s << "picture p.bmp " << w / 2 << ' ' << y << ' ' << w / 2 - q6 << ' ' << y + q6 * 2 / 3 << '\n';
     s << "picture p.bmp " << w / 2 + m << ' ' << y << ' ' << w / 2 + m + q4 << ' ' << y + q4 * 2 / 3 << '\n';
+    // Oversize: a picture reaching a third of the page's width past each
+    // side, below the page's number.
+    if (oversize) s << "picture p.bmp " << -w / 3 << ' ' << h * 6 / 10 << ' ' << w * 4 / 3 << ' ' << h * 72 / 100 << '\n';
   }
   s << "enddoc\n";
   return s.str();
@@ -161,7 +168,48 @@ struct Layout {
   int layout = 0;   // 0 n-up, 1 booklet, 2 poster
   int poster = 0;   // the poster size index: 1 2 x 2, 2 3 x 3
   unsigned bookletFlags = 0;
+  unsigned posterFlags = 0;  // added to the default's: 0x4 cut marks, 0x8 the overlap width
+  bool oversize = false;     // a picture wider than the page
+  bool watermark = false;    // the DEVMODE's text watermark on every page
+  bool plain = false;        // white pages (nothing over the sheet's own marks)
 };
+
+// The DEVMODE's text watermark on every page: CONFIDENTIAL in `face`, grey,
+// along the diagonal.
+void PutWatermark(std::string& d, const std::u16string& face) {
+  auto put = [&](size_t at, uint32_t v, size_t n) { std::memcpy(&d[at], &v, n); };
+  auto text = [&](size_t at, size_t chars, const std::u16string& s) {
+    std::memset(&d[at], 0, chars * 2);
+    std::memcpy(&d[at], s.data(), std::min(chars - 1, s.size()) * 2);
+  };
+  put(472, 1, 2);  // watermark on, every page
+  text(474, 20, u"Proof");
+  text(514, 64, u"CONFIDENTIAL");
+  text(642, 32, face);
+  put(770, 72, 2);        // points
+  put(772, 45, 2);        // degrees
+  put(776, 0x808080, 4);  // grey
+  put(1716, 0, 2);        // centred
+  put(1718, 0, 2);        // no frame
+}
+constexpr size_t kWatermarkChars = 12;
+
+// How many of the side's labels lie inside the cell.
+size_t LabelsIn(const ze::testing::RenderedSide& side, double x, double y, double w, double h) {
+  size_t n = 0;
+  for (const auto& label : side.labels) n += label.x >= x && label.x < x + w && label.y >= y && label.y < y + h;
+  return n;
+}
+
+// The darkest pixel (the mean of its channels) of the 5 x 5 around one.
+double Darkest(const ze::testing::RenderedSide& side, double x, double y) {
+  double least = 1;
+  for (int v = static_cast<int>(y) - 2; v <= static_cast<int>(y) + 2; ++v)
+    for (int u = static_cast<int>(x) - 2; u <= static_cast<int>(x) + 2; ++u)
+      if (u >= 0 && v >= 0 && u < side.width && v < side.height)
+        least = std::min<double>(least, (side.At(u, v, 0) + side.At(u, v, 1) + side.At(u, v, 2)) / 3);
+  return least;
+}
 
 // A booklet's sides, each side's pages (from 1, 0 a blank) in reading
 // order across the sheet: the outer pages on the front of each sheet, the
@@ -284,6 +332,12 @@ void PrintJob(const Layout& l, const fs::path& work, RenderedJob* out) {
   if (l.layout) put(220, static_cast<uint32_t>(l.layout), 4);
   if (l.layout == 2) put(312, static_cast<uint32_t>(l.poster), 4);
   if (l.bookletFlags) put(256, l.bookletFlags, 4);
+  if (l.posterFlags) {
+    uint32_t flags;
+    std::memcpy(&flags, &d[300], 4);
+    put(300, flags | l.posterFlags, 4);
+  }
+  if (l.watermark) PutWatermark(d, u"Arial");
   if (l.duplex) {
     std::memcpy(&fields, &d[72], 4);
     put(72, fields | 0x1000, 4);  // DM_DUPLEX
@@ -302,7 +356,7 @@ void PrintJob(const Layout& l, const fs::path& work, RenderedJob* out) {
   Image probe;
   ASSERT_TRUE(ReadPng(work / "probe-1.png", &probe));
 
-  std::ofstream(work / "job.txt") << Script(l.pages, probe.fullWidth, probe.fullHeight);
+  std::ofstream(work / "job.txt") << Script(l.pages, probe.fullWidth, probe.fullHeight, l.oversize, l.plain);
   ASSERT_EQ(Shell(Bin() + "/gdijob --printer " + printer + " --ui ZEBJ_UI --devmode " + dm.string() + " --png " +
                 (work / "page").string() + " " + (work / "job.txt").string() + " -o " + (work / "job.pcl").string() +
                 " > " + (work / "job.log").string() + " 2>&1"),
@@ -425,6 +479,38 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
       EXPECT_NEAR(got[0] / m, look.r, 0.15) << "page " << s * perSide + k + 1 << " red";
       EXPECT_NEAR(got[1] / m, look.g, 0.15) << "page " << s * perSide + k + 1 << " green";
       EXPECT_NEAR(got[2] / m, look.b, 0.15) << "page " << s * perSide + k + 1 << " blue";
+      // The watermark on each page, inside the page's cell.
+      if (l.watermark) {
+        EXPECT_EQ(LabelsIn(side, c.x, c.y, c.w, c.h), kWatermarkChars) << "page " << s * perSide + k + 1;
+      }
+    }
+    if (l.watermark) {
+      EXPECT_EQ(side.labels.size(), kWatermarkChars * cells.size()) << "side " << s;
+    }
+    if (l.oversize) {
+      // A picture larger than its page leaves the sheet outside the pages
+      // as it was (white, the borders on it): it may reach the border of
+      // its cell (the engine clips to the cell's surface, a 1/75 inch past
+      // the page), never across it.
+      double outside = 0;
+      size_t n = 0;
+      auto nearLine = [&](double v, double origin, double step, int count) {
+        for (int k = 0; k <= count; ++k)
+          if (std::fabs(v - (origin + k * step)) <= 2) return true;
+        return false;
+      };
+      for (int y = 0; y < side.height; ++y)
+        for (int x = 0; x < side.width; ++x) {
+          bool in = nearLine(x, area.x, area.w / across, across) || nearLine(y, area.y, area.h / down, down);
+          for (const Cell& c : cells) in = in || (x >= c.x - 1 && x < c.x + c.w + 1 && y >= c.y - 1 && y < c.y + c.h + 1);
+          if (in) continue;
+          for (int ch = 0; ch < 3; ++ch)
+            outside += std::fabs(expected[(static_cast<size_t>(y) * side.width + x) * 3 + ch] -
+                                 side.rgb[(static_cast<size_t>(y) * side.width + x) * 3 + ch]);
+          ++n;
+        }
+      ASSERT_GT(n, 0u);
+      EXPECT_LT(outside / (3.0 * static_cast<double>(n)), 0.005) << "side " << s;
     }
     EXPECT_LT(side.offPaper, 1.0) << "side " << s;
   }
@@ -480,6 +566,9 @@ TEST_P(SheetLayoutTest, SidesAreTheFoldedOrTiledPages) {
                      static_cast<double>(page.height)};
         Place(page, c, side.width, expected);
         markers.push_back({n, c.x + c.w / 2, c.y + c.h * 0.3});
+        if (l.watermark) {
+          EXPECT_EQ(LabelsIn(side, c.x, c.y, c.w, c.h), kWatermarkChars) << "page " << n;
+        }
       }
     } else {
       const int n = static_cast<int>(s) / tiles + 1, t = static_cast<int>(s) % tiles;
@@ -503,7 +592,22 @@ TEST_P(SheetLayoutTest, SidesAreTheFoldedOrTiledPages) {
       const double m = page.width / 20.0;
       const double x0 = std::max(tile.x, ox + m), x1 = std::min(tile.x + tile.w, ox + page.width - m);
       const double y0 = std::max(tile.y, oy + m), y1 = std::min(tile.y + tile.h, oy + page.height / 2.0);
-      if (x1 - x0 > 8 && y1 - y0 > 8) markers.push_back({n, (x0 + x1) / 2, (y0 + y1) / 2});
+      if (x1 - x0 > 8 && y1 - y0 > 8 && !l.plain) markers.push_back({n, (x0 + x1) / 2, (y0 + y1) / 2});
+      // Cut marks: 3 mm lines along the tile's edges from each corner it
+      // shares with another tile; none at the poster's own corners.
+      if (l.posterFlags & 0x4) {
+        const int column = t % across, row = t / across;
+        const double mm = kRenderDpi / 25.4;
+        for (int corner = 0; corner < 4; ++corner) {
+          const bool right = corner & 1, bottom = corner & 2;
+          const bool outer = (right ? column == across - 1 : column == 0) && (bottom ? row == across - 1 : row == 0);
+          const double cx = tile.x + (right ? tile.w - 1 : 0), cy = tile.y + (bottom ? tile.h - 1 : 0);
+          const double inX = right ? -1.5 * mm : 1.5 * mm, inY = bottom ? -1.5 * mm : 1.5 * mm;
+          const std::string what = "corner " + std::to_string(corner) + (outer ? " plain" : " marked");
+          EXPECT_EQ(Darkest(side, cx + inX, cy) < 0.99, !outer) << what << " " << Darkest(side, cx + inX, cy);
+          EXPECT_EQ(Darkest(side, cx, cy + inY) < 0.99, !outer) << what << " " << Darkest(side, cx, cy + inY);
+        }
+      }
     }
     if (l.mono)
       for (std::vector<float>* v : {&expected, &side.rgb})
@@ -538,8 +642,11 @@ const Layout kSheetLayouts[] = {
     {"booklet_4", "printer-zebj-c8850", false, 0, 4, 0, false, 0, 0, 1},
     {"booklet_8", "printer-zebj-c8850", false, 0, 8, 0, false, 0, 0, 1},
     {"booklet_6_right_to_left", "printer-zebj-c8850", false, 0, 6, 0, false, 0, 0, 1, 0, 0x2},
+    {"booklet_4_landscape_right_to_left", "printer-zebj-c8850", true, 0, 4, 0, false, 0, 0, 1, 0, 0x2},
+    {"booklet_4_watermark", "printer-zebj-c8850", false, 0, 4, 0, false, 0, 0, 1, 0, 0, 0, false, true},
     {"poster_2x2", "printer-zebj-c8850", false, 0, 2, 0, false, 0, 0, 2, 1},
     {"poster_3x3", "printer-zebj-c8850", false, 0, 1, 0, false, 0, 0, 2, 2},
+    {"poster_2x2_cut_marks", "printer-zebj-c8850", false, 0, 1, 0, false, 0, 0, 2, 1, 0, 0x4 | 0x8, false, false, true},
     {"mono_poster_2x2", "printer-zebj-m3100", false, 0, 1, 0, true, 0, 0, 2, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetLayoutTest, ::testing::ValuesIn(kSheetLayouts),
@@ -562,6 +669,8 @@ const Layout kLayouts[] = {
     {"colour_9up", "printer-zebj-c8850", false, 5, 9, 0},
     {"colour_9up_landscape", "printer-zebj-c8850", true, 5, 9, 0},
     {"colour_16up", "printer-zebj-c8850", false, 6, 9, 0},
+    {"colour_4up_oversize_picture", "printer-zebj-c8850", false, 2, 4, 0, false, 0, 0, 0, 0, 0, 0, true},
+    {"colour_4up_watermark", "printer-zebj-c8850", false, 2, 4, 0, false, 0, 0, 0, 0, 0, 0, false, true},
 };
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
@@ -607,20 +716,7 @@ TEST_P(WatermarkTest, TextWatermarkPrintsAlongTheDiagonal) {
   const fs::path dm = work / "job.dm";
   ASSERT_EQ(Shell(Bin() + "/drvui defaults " + printer + " -o " + dm.string() + " > /dev/null"), 0);
   std::string d = ReadAll(dm);
-  auto put = [&](size_t at, uint32_t v, size_t n) { std::memcpy(&d[at], &v, n); };
-  auto text = [&](size_t at, size_t chars, const std::u16string& s) {
-    std::memset(&d[at], 0, chars * 2);
-    std::memcpy(&d[at], s.data(), std::min(chars - 1, s.size()) * 2);
-  };
-  put(472, 1, 2);  // watermark on, every page
-  text(474, 20, u"Proof");
-  text(514, 64, u"CONFIDENTIAL");
-  text(642, 32, GetParam());
-  put(770, 72, 2);         // points
-  put(772, 45, 2);         // degrees
-  put(776, 0x808080, 4);   // grey
-  put(1716, 0, 2);         // centred
-  put(1718, 0, 2);         // no frame
+  PutWatermark(d, GetParam());
   std::ofstream(dm, std::ios::binary) << d;
   std::ofstream(work / "job.txt") << "startdoc w\npage\nfill 100 100 200 200 FF0000\nenddoc\n";
   ASSERT_EQ(Shell(Bin() + "/gdijob --printer " + printer + " --ui ZEBJ_UI --devmode " + dm.string() + " " +
@@ -634,7 +730,7 @@ TEST_P(WatermarkTest, TextWatermarkPrintsAlongTheDiagonal) {
   const RenderedSide& side = job.sides[0];
   std::string printed;
   for (const auto& l : side.labels) printed += l.text;
-  ASSERT_EQ(side.labels.size(), 12u) << printed;
+  ASSERT_EQ(side.labels.size(), kWatermarkChars) << printed;
   for (const auto& l : side.labels) {
     EXPECT_GT(l.x, 0);
     EXPECT_LT(l.x, side.width);

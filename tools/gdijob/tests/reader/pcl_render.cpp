@@ -219,9 +219,11 @@ class Renderer {
   void FillRect(Point a, Point b, const Rgb& c) {
     FillPolygons({{a, {b.x, a.y}, b, {a.x, b.y}}}, true, c);
   }
-  // A stroke as one quadrilateral a segment (no joins, no dashes).
+  // A stroke as one quadrilateral a segment (no joins, no dashes), at
+  // least as wide as the fill's sample spacing (a quarter pixel): a
+  // thinner line could fall between the samples and vanish.
   void Stroke(const std::vector<Point>& pts, const Rgb& c) {
-    const double half = std::max(penWidthMm_ / 25.4 * kRenderDpi, 1.0 / 16) / 2;
+    const double half = std::max(penWidthMm_ / 25.4 * kRenderDpi, 0.26) / 2;
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
       const Point a = pts[i], b = pts[i + 1];
       double dx = b.x - a.x, dy = b.y - a.y;
