@@ -145,23 +145,20 @@ void DrawFrameRectangle(HMODULE module, HDC dc, int angle, int fw, int fh, int p
 
 void DrawFrames(HMODULE module, HDC dc, const PsWatermarkRecord& wm, const Layout& L, int bx, int by, int pw, int ph,
                 int CD) {
-  const bool small = wm.size < 222;
   const int angle = wm.angle;
   const LONG color = static_cast<LONG>(wm.color & 0xFFFFFF);
   if (wm.frameStyle == 1) {
-    const int r = CD / 2, R = r + (small ? 2 : 3);
+    const int r = CD / 2, R = r + WatermarkRingWidth(wm.size);
     DrawPreviewRing(module, dc, pw >= ph ? kStripAcross : kStripDown, bx + r, by + r, r, R, color);
     return;
   }
   if (wm.frameStyle != 2 && wm.frameStyle != 3) return;
   const int a1 = angle == 180 ? 90 : (angle + 180) % 90;
-  const bool diagonal = a1 >= 40 && a1 <= 50;
+  const int t = WatermarkFrameLineWidth(wm.frameStyle, wm.size, a1);
   if (wm.frameStyle == 2) {
-    const int t = (small ? 2 : 3) + (diagonal ? 1 : 0);
     DrawFrameRectangle(module, dc, angle, L.FW, L.FH, L.FBW, L.FBH, bx, by, t, color, true);
     return;
   }
-  const int t = small ? 1 : diagonal ? 3 : 2;
   DrawFrameRectangle(module, dc, angle, L.FW, L.FH, L.FBW, L.FBH, bx + L.F2BW / 2 - L.FBW / 2,
                      by + L.F2BH / 2 - L.FBH / 2, t, color, true);
   DrawFrameRectangle(module, dc, angle, L.FW2, L.FH2, L.F2BW, L.F2BH, bx, by, t, color, !(a1 <= 45 && t == 1));

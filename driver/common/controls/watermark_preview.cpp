@@ -89,6 +89,15 @@ int WatermarkSine(int d) {
   return table[size_t(std::clamp(d, 0, 90))];
 }
 
+int WatermarkFrameLineWidth(int frame, DWORD size, int quadrantAngle) {
+  const bool large = size > 221, diagonal = quadrantAngle >= 40 && quadrantAngle <= 50;
+  if (frame == 2) return (large ? 3 : 2) + (diagonal ? 1 : 0);
+  if (frame == 3) return !large ? 1 : diagonal ? 3 : 2;
+  return 0;
+}
+
+int WatermarkRingWidth(DWORD size) { return size > 221 ? 3 : 2; }
+
 void DrawPreviewSunkenEdge(HDC dc, int cw, int ch) {
   HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)), shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   HGDIOBJ oldPen = SelectObject(dc, Obj(shadow));
@@ -258,7 +267,7 @@ void Paint(HWND w, HDC dc, WatermarkPreviewData& d, const WatermarkPictures& pic
     if (d.frame == 1) {
       const int R = f.right - f.left;
       DrawWatermarkCircle(d.resources, memory, g.circleStrip, f.left + R / 2, f.top + R / 2, R / 2,
-                          R / 2 + (d.size > 221 ? 3 : 2), colour, pictures);
+                          R / 2 + WatermarkRingWidth(d.size), colour, pictures);
     } else {
       const int C = g.lineThickness, Q = int(extent.cy) * 120 / 100;
       const int bw = int(extent.cx) + 2 * (Q - int(extent.cy)) + 4, bh = Q + 4;
@@ -375,9 +384,7 @@ WatermarkPreviewGeometry ComputeWatermarkPreview(const WatermarkPreviewData& d, 
   }
   g.frameBox = {x0 + column, y0 + row, x0 + column + fw, y0 + row + fh};
   const int t = d.angle <= 90 ? d.angle : ((d.angle - 91) % 90) + 1;
-  const bool diagonal = t >= 40 && t <= 50;
-  if (d.frame == 2) g.lineThickness = (large ? 3 : 2) + (diagonal ? 1 : 0);
-  if (d.frame == 3) g.lineThickness = !large ? 1 : diagonal ? 3 : 2;
+  g.lineThickness = WatermarkFrameLineWidth(d.frame, d.size, t);
   g.circleStrip = d.paperHeight > d.paperWidth ? pictures.down : pictures.across;
   return g;
 }

@@ -63,6 +63,14 @@ int WatermarkSine(int degrees);
 // The sunken edge both previews draw round their client area.
 void DrawPreviewSunkenEdge(HDC dc, int cw, int ch);
 
+// The frame rules of both previews; text above 221 points is large. A box
+// frame's (2) lines are 2 pixels, 3 for large text, one more near the
+// diagonal (40-50 degrees within the quadrant); a double box's (3) 1, for
+// large text 2, near the diagonal 3; other frames 0. A circle's ring is 2
+// pixels wider than its inner radius, 3 for large text.
+int WatermarkFrameLineWidth(int frame, DWORD size, int quadrantAngle);
+int WatermarkRingWidth(DWORD size);
+
 // One rectangle copied out of a frame strip.
 struct WatermarkRun {
   int x, y, width, height;
