@@ -11,139 +11,35 @@ namespace {
 
 HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(h)); }
 
-constexpr int kStripLength = 180;
-constexpr int kTintedEntry = 253;
-
-// 10000 x sin k degrees, rounded, k = 0..90.
-int Sine(int k) {
-  static const std::vector<int> table = [] {
-    std::vector<int> t(91);
-    for (int d = 0; d <= 90; ++d) t[d] = static_cast<int>(std::lround(std::sin(d * M_PI / 180.0) * 10000.0));
-    return t;
-  }();
-  return table[std::clamp(k, 0, 90)];
-}
-
 // |sin a| and |cos a| from the table for -180 <= a <= 180.
 void SineCosine(int a, int& s, int& c) {
-  if (a >= 0 && a < 90) s = Sine(a), c = Sine(90 - a);
-  else if (a >= 90) s = Sine(180 - a), c = Sine(a - 90);
-  else if (a >= -90) s = Sine(-a), c = Sine(90 + a);
-  else s = Sine(a + 180), c = Sine(-a - 90);
+  if (a >= 0 && a < 90) s = WatermarkSine(a), c = WatermarkSine(90 - a);
+  else if (a >= 90) s = WatermarkSine(180 - a), c = WatermarkSine(a - 90);
+  else if (a >= -90) s = WatermarkSine(-a), c = WatermarkSine(90 + a);
+  else s = WatermarkSine(a + 180), c = WatermarkSine(-a - 90);
 }
-
-// A strip tinted to one colour, selected into a memory DC.
-class TintedStrip {
- public:
-  TintedStrip(HMODULE module, UINT id, LONG color) {
-    const COLORREF ink = color < 0 ? RGB(255, 255, 255) : static_cast<COLORREF>(color);
-    section_ = ze::controls::LoadPictureWithColour(module, static_cast<int>(id), kTintedEntry, ink, &width_, &height_);
-    if (!section_) return;
-    dc_ = CreateCompatibleDC(nullptr);
-    old_ = SelectObject(dc_, Obj(section_));
-  }
-  ~TintedStrip() {
-    if (dc_) SelectObject(dc_, old_), DeleteDC(dc_);
-    if (section_) DeleteObject(Obj(section_));
-  }
-  TintedStrip(const TintedStrip&) = delete;
-  TintedStrip& operator=(const TintedStrip&) = delete;
-  bool ready() const { return dc_ != nullptr; }
-  // One run, in pieces of at most the strip's size.
-  void Copy(HDC target, const PreviewRun& run, DWORD rop) const {
-    for (int oy = 0; oy < run.height; oy += height_)
-      for (int ox = 0; ox < run.width; ox += width_)
-        BitBlt(target, run.x + ox, run.y + oy, std::min(width_, run.width - ox), std::min(height_, run.height - oy),
-               dc_, 0, 0, rop);
-  }
-
- private:
-  HBITMAP section_ = nullptr;
-  HDC dc_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  int width_ = 0, height_ = 0;
-};
 
 }  // namespace
 
 std::vector<PreviewRun> PreviewFrameEdgeRuns(bool vertical, int left, int top, int right, int bottom, int mode, int t) {
-  std::vector<PreviewRun> runs;
-  const int dx = std::abs(right - left), dy = std::abs(bottom - top);
-  if (vertical) {
-    if (dx < t) return {{left, top, t, dy}};
-    const int n = dx - t;
-    const long step = 1000L * dy / (n + 1);
-    long acc = step + 500;
-    int prev = 0;
-    for (int c = 0; c <= n; ++c, acc += step) {
-      const int y1 = static_cast<int>(acc / 1000);
-      if (mode == 1)
-        runs.push_back({left + c, std::max(bottom - y1, top), t, y1 - prev});
-      else
-        runs.push_back({left + c, top + prev, t, std::max(std::min(y1, dy) - prev, 1)});
-      prev = y1;
-    }
-  } else {
-    if (dy < t) return {{left, top, dx, t}};
-    const int n = dy - t;
-    const long step = 1000L * dx / (n + 1);
-    long acc = step + 500;
-    int prev = 0;
-    for (int r = 0; r <= n; ++r, acc += step) {
-      const int x1 = static_cast<int>(acc / 1000);
-      runs.push_back({left + prev, mode == 1 ? bottom - t + 1 - r : top + r, x1 - prev, t});
-      prev = x1;
-    }
-  }
-  return runs;
+  return WatermarkLineRuns(vertical, {left, top, right, bottom}, mode, t, kPsStripStyle);
 }
 
 std::vector<PreviewRun> PreviewRingRuns(bool rows, int xc, int yc, int r, int R) {
-  std::vector<PreviewRun> runs;
-  // Written for rows; columns exchange x and y.
-  auto add = [&](int along, int from, int length) {
-    if (rows)
-      runs.push_back({from, along, length, 1});
-    else
-      runs.push_back({along, from, 1, length});
-  };
-  const int a = rows ? xc : yc, b = rows ? yc : xc;
-  auto root = [](int big, int k) { return static_cast<int>(std::sqrt(double(big) * big - double(k) * k)); };
-  for (int k = R; k >= r; --k) {
-    const int h = root(R, k);
-    add(b - k, a - h, 2 * h);
-    add(b + k, a - h, 2 * h);
-  }
-  int o = 0, i = 0, w = 0;
-  for (int k = r - 1; k >= 1; --k) {
-    o = root(R, k), i = root(r, k), w = std::abs(o - i);
-    for (int row : {b - k, b + k}) {
-      add(row, a - o, w);
-      add(row, a + i, w);
-    }
-  }
-  if (r > 1) {
-    add(b, a - o, w);
-    add(b, a + i, w);
-  }
-  return runs;
+  return WatermarkRingRuns(!rows, xc, yc, r, R, kPsStripStyle);
 }
 
 void DrawPreviewFrameEdge(HMODULE module, HDC dc, UINT strip, int left, int top, int right, int bottom, int mode,
                           int t, LONG color) {
   if (strip != kStripDown && strip != kStripAcross) return;
-  const TintedStrip tinted(module, strip, color);
-  if (!tinted.ready()) return;
-  for (const PreviewRun& run : PreviewFrameEdgeRuns(strip == kStripDown, left, top, right, bottom, mode, t))
-    if (run.width > 0 && run.height > 0) tinted.Copy(dc, run, SRCCOPY);
+  DrawWatermarkRuns(module, dc, static_cast<int>(strip), color, kPsStripStyle,
+                    PreviewFrameEdgeRuns(strip == kStripDown, left, top, right, bottom, mode, t), SRCCOPY);
 }
 
 void DrawPreviewRing(HMODULE module, HDC dc, UINT strip, int xc, int yc, int r, int R, LONG color) {
   if (strip != kStripDown && strip != kStripAcross) return;
-  const TintedStrip tinted(module, strip, color);
-  if (!tinted.ready()) return;
-  for (const PreviewRun& run : PreviewRingRuns(strip == kStripAcross, xc, yc, r, R))
-    if (run.width > 0 && run.height > 0) tinted.Copy(dc, run, SRCAND);
+  DrawWatermarkRuns(module, dc, static_cast<int>(strip), color, kPsStripStyle,
+                    PreviewRingRuns(strip == kStripAcross, xc, yc, r, R), SRCAND);
 }
 
 void DrawBitmapTransparent(HDC dc, const RECT& rect, HBITMAP bitmap) {
@@ -209,7 +105,7 @@ struct Layout {
 void DrawFrameRectangle(HMODULE module, HDC dc, int angle, int fw, int fh, int pb, int qb, int rx, int ry, int t,
                         LONG color, bool white_pass) {
   const int a1 = angle == 180 ? 90 : (angle + 180) % 90;
-  const int s1 = Sine(a1), c1 = Sine(90 - a1);
+  const int s1 = WatermarkSine(a1), c1 = WatermarkSine(90 - a1);
   const bool upright = (angle >= 0 && angle < 90) || angle < -90;
   const int P = upright ? fw : fh, Q = upright ? fh : fw;
   const POINT top{rx + P * c1 / 10000, ry}, left{rx, ry + P * s1 / 10000}, bottom{rx + Q * s1 / 10000, ry + qb},
@@ -249,23 +145,20 @@ void DrawFrameRectangle(HMODULE module, HDC dc, int angle, int fw, int fh, int p
 
 void DrawFrames(HMODULE module, HDC dc, const PsWatermarkRecord& wm, const Layout& L, int bx, int by, int pw, int ph,
                 int CD) {
-  const bool small = wm.size < 222;
   const int angle = wm.angle;
   const LONG color = static_cast<LONG>(wm.color & 0xFFFFFF);
   if (wm.frameStyle == 1) {
-    const int r = CD / 2, R = r + (small ? 2 : 3);
+    const int r = CD / 2, R = r + WatermarkRingWidth(wm.size);
     DrawPreviewRing(module, dc, pw >= ph ? kStripAcross : kStripDown, bx + r, by + r, r, R, color);
     return;
   }
   if (wm.frameStyle != 2 && wm.frameStyle != 3) return;
   const int a1 = angle == 180 ? 90 : (angle + 180) % 90;
-  const bool diagonal = a1 >= 40 && a1 <= 50;
+  const int t = WatermarkFrameLineWidth(wm.frameStyle, wm.size, a1);
   if (wm.frameStyle == 2) {
-    const int t = (small ? 2 : 3) + (diagonal ? 1 : 0);
     DrawFrameRectangle(module, dc, angle, L.FW, L.FH, L.FBW, L.FBH, bx, by, t, color, true);
     return;
   }
-  const int t = small ? 1 : diagonal ? 3 : 2;
   DrawFrameRectangle(module, dc, angle, L.FW, L.FH, L.FBW, L.FBH, bx + L.F2BW / 2 - L.FBW / 2,
                      by + L.F2BH / 2 - L.FBH / 2, t, color, true);
   DrawFrameRectangle(module, dc, angle, L.FW2, L.FH2, L.F2BW, L.F2BH, bx, by, t, color, !(a1 <= 45 && t == 1));
@@ -275,19 +168,7 @@ void DrawFrames(HMODULE module, HDC dc, const PsWatermarkRecord& wm, const Layou
 
 void PaintPsWatermarkPreview(HMODULE module, HDC dc, int cx, int cy, const PsWatermarkRecord& wm,
                              const DEVMODEW* devmode, const std::u16string& font_file) {
-  // A sunken edge.
-  HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-  HGDIOBJ old_pen = SelectObject(dc, Obj(shadow));
-  MoveToEx(dc, 0, cy - 1, nullptr);
-  LineTo(dc, 0, 0);
-  LineTo(dc, cx - 1, 0);
-  SelectObject(dc, Obj(light));
-  LineTo(dc, cx - 1, cy - 1);
-  LineTo(dc, 0, cy - 1);
-  SelectObject(dc, old_pen);
-  DeleteObject(Obj(shadow));
-  DeleteObject(Obj(light));
+  DrawPreviewSunkenEdge(dc, cx, cy);
 
   // The page, scaled to the control.
   WCHAR form[CCHFORMNAME + 1] = {};

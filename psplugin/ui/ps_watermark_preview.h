@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/common/controls/watermark_preview.h"
 #include "platform/base/types.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/raster_dc.h"
@@ -19,10 +20,11 @@ inline constexpr UINT kShadowDown = 3202;    // 2 x 193: the page's right and le
 inline constexpr UINT kShadowAcross = 3203;  // 193 x 2: its top and bottom
 inline constexpr int kWatermarkPreview = 1436;
 
-struct PreviewRun {
-  int x, y, width, height;
-  bool operator==(const PreviewRun&) const = default;
-};
+using PreviewRun = WatermarkRun;
+// The plug-in's strips take the colour in entry 253; a step of a line that
+// covers no pixel is left out; the ring's outer chords are 2f long and its
+// centre line repeats the first line inside.
+inline constexpr WatermarkStripStyle kPsStripStyle{253, false, false, true};
 
 // The runs of one straight frame edge across the band (mode 1 rising from
 // its lower left, 2 falling from its upper left), vertical runs t wide or

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/core/lookups.h"
+#include "driver/common/dialogs/device_settings.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/memory/memory.h"
@@ -24,29 +24,18 @@ extern "C" ZE_EXPORT int WINAPI ConfigDeviceOptionExp(HANDLE printer, LPCWSTR dr
   return 0;
 }
 
-// `driverName` names the model whose option modules and data files apply.
+// The USB option module and data file of the model `driverName` names.
+static InstallDuplexFiles XpsUsbFiles(HANDLE printer, LPCWSTR driverName) {
+  WCHAR module[MAX_PATH] = {};
+  XpsGetUsbExtModulePath(printer, driverName, module);
+  char data[MAX_PATH] = {};
+  XpsGetUsbExtDataPath(printer, driverName, data);  // in the system code page
+  return {module, ze::CodePageToUtf16(CP_ACP, data)};
+}
+
 extern "C" ZE_EXPORT int WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR driverName) {
   try {
-    HGLOBAL block = AllocPrinterInfo(printer, 2);
-    if (!block) return 0;
-    const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
-    const std::u16string name = info->pPrinterName ? info->pPrinterName : u"";
-    const std::u16string port = info->pPortName ? info->pPortName : u"";
-    GlobalFree(block);
-    int value = 0;
-    if (port.size() >= 3 && ze::EqualsNoCase(std::u16string_view(port).substr(0, 3), u"USB")) {
-      WCHAR module[MAX_PATH] = {};
-      XpsGetUsbExtModulePath(printer, driverName, module);
-      HMODULE usb = module[0] ? LoadLibraryW(module) : nullptr;
-      if (!usb) return 0;
-      char data[MAX_PATH] = {};
-      XpsGetUsbExtDataPath(printer, driverName, data);
-      // The printer's name is a section of the option file, never a path.
-      value = static_cast<int>(GetPrivateProfileIntW(name.c_str(), u"DrvInst_DuplexPrinting", 0,
-                                                     ze::Utf8ToUtf16(data).c_str()));
-      FreeLibrary(usb);
-    }
-    return ApplyDrvInstDuplex(printer, name.c_str(), value);
+    return NotifyInstallDuplex(printer, driverName, {true, true, XpsUsbFiles}, ApplyDrvInstDuplex);
   } catch (...) {
     return 0;
   }

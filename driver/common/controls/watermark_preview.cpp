@@ -16,16 +16,6 @@ using Locked = ze::controls::LockedBlock<WatermarkPreviewData>;
 
 HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(h)); }
 
-// 10000 x sin d, to the nearest integer, d = 0..90.
-int Sine(int d) {
-  static const std::vector<int> table = [] {
-    std::vector<int> t(91);
-    for (int i = 0; i <= 90; ++i) t[size_t(i)] = static_cast<int>(std::lround(10000 * std::sin(i * M_PI / 180)));
-    return t;
-  }();
-  return table[size_t(std::clamp(d, 0, 90))];
-}
-
 // The angle reduced to 0-90 degrees by the symmetries of its quadrant.
 int Reduced(int a) {
   a = ((a % 360) + 360) % 360;
@@ -58,17 +48,17 @@ SIZE Extent(HDC dc, const std::u16string& text) {
   return size;
 }
 
-// A frame strip (an 8-bit DIB) with its colour 0 made `colour` (white for
-// -1), as a DIB section selected into a new DC; null without the picture.
+// A frame strip (an 8-bit DIB) with its entry `entry` made `colour` (white
+// for -1), as a DIB section selected into a new DC; null without the picture.
 struct Strip {
   HDC dc = nullptr;
   HBITMAP section = nullptr;
   HGDIOBJ old = nullptr;
   int width = 0, height = 0;
-  Strip(HMODULE module, int id, LONG colour) {
+  Strip(HMODULE module, int id, int entry, LONG colour) {
     const COLORREF ink = colour < 0 ? RGB(255, 255, 255) : static_cast<COLORREF>(colour);
-    section = ze::controls::LoadPictureWithColour0(module, id, ink, &width, &height);
-    if (!section) return;
+    section = ze::controls::LoadPictureWithColour(module, id, entry, ink, &width, &height);
+    if (!section || width < 1 || height < 1) return;
     dc = CreateCompatibleDC(nullptr);
     old = SelectObject(dc, Obj(section));
   }
@@ -86,65 +76,122 @@ struct Strip {
   }
 };
 
-// One side of a box frame in slices of thickness c.
+int Root(int big, int k) { return static_cast<int>(std::sqrt(std::max(0.0, double(big) * big - double(k) * k))); }
+
 }  // namespace
+
+int WatermarkSine(int d) {
+  static const std::vector<int> table = [] {
+    std::vector<int> t(91);
+    for (int i = 0; i <= 90; ++i) t[size_t(i)] = static_cast<int>(std::lround(10000 * std::sin(i * M_PI / 180)));
+    return t;
+  }();
+  return table[size_t(std::clamp(d, 0, 90))];
+}
+
+int WatermarkFrameLineWidth(int frame, DWORD size, int quadrantAngle) {
+  const bool large = size > 221, diagonal = quadrantAngle >= 40 && quadrantAngle <= 50;
+  if (frame == 2) return (large ? 3 : 2) + (diagonal ? 1 : 0);
+  if (frame == 3) return !large ? 1 : diagonal ? 3 : 2;
+  return 0;
+}
+
+int WatermarkRingWidth(DWORD size) { return size > 221 ? 3 : 2; }
+
+void DrawPreviewSunkenEdge(HDC dc, int cw, int ch) {
+  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)), shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  HGDIOBJ oldPen = SelectObject(dc, Obj(shadow));
+  MoveToEx(dc, 0, ch - 1, nullptr);
+  LineTo(dc, 0, 0);
+  LineTo(dc, cw - 1, 0);
+  SelectObject(dc, Obj(light));
+  LineTo(dc, cw - 1, ch - 1);
+  LineTo(dc, 0, ch - 1);
+  SelectObject(dc, oldPen);
+  DeleteObject(Obj(light)), DeleteObject(Obj(shadow));
+}
+
+std::vector<WatermarkRun> WatermarkLineRuns(bool columns, const RECT& r, int direction, int c,
+                                            const WatermarkStripStyle& style) {
+  std::vector<WatermarkRun> runs;
+  if (c < 1) return runs;
+  const int least = style.runAtLeastOnePixel ? 1 : 0;
+  const int dx = std::abs(r.right - r.left), dy = std::abs(r.bottom - r.top);
+  const int along = columns ? dx : dy, across = columns ? dy : dx;
+  if (along < c) {
+    runs.push_back(columns ? WatermarkRun{r.left, r.top, c, std::max(least, dy)}
+                           : WatermarkRun{r.left, r.top, std::max(least, dx), c});
+    return runs;
+  }
+  // Step i ends ((i + 1) x step + 500) / 1000 across, the slope in thousandths.
+  const int steps = along - c + 1;
+  const long long step = 1000LL * across / steps;
+  const bool rising = direction == 1;
+  int prev = 0;
+  for (int i = 0; i < steps; ++i) {
+    const int next = static_cast<int>(((i + 1) * step + 500) / 1000);
+    if (!columns)
+      runs.push_back({r.left + prev, rising ? r.bottom - i - c + 1 : r.top + i, std::max(least, next - prev), c});
+    else if (rising)
+      runs.push_back({r.left + i, std::max<int>(r.top, r.bottom - next), c, std::max(least, next - prev)});
+    else  // a falling column never has length 0: steep runs share rows
+      runs.push_back({r.left + i, r.top + prev, c, std::max(1, std::min(next, dy) - prev)});
+    prev = next;
+  }
+  return runs;
+}
+
+std::vector<WatermarkRun> WatermarkRingRuns(bool columns, int x, int y, int inner, int outer,
+                                            const WatermarkStripStyle& style) {
+  std::vector<WatermarkRun> runs;
+  // A line's place `along`, where its run starts `from`.
+  auto add = [&](int along, int from, int length) {
+    if (columns) runs.push_back({along, from, 1, length});
+    else runs.push_back({from, along, length, 1});
+  };
+  const int a = columns ? x : y, b = columns ? y : x;
+  for (int k = outer; k >= inner; --k) {
+    const int h = Root(outer, k), length = style.oddChords ? 2 * h + 1 : 2 * h;
+    add(a - k, b - h, length);
+    add(a + k, b - h, length);
+  }
+  // Inside the inner radius two segments a line, between the circles.
+  const int last = style.centreRepeatsFirstLine ? 1 : 0;
+  int o = 0, i = 0;
+  for (int k = inner - 1; k >= last; --k) {
+    o = Root(outer, k), i = Root(inner, k);
+    for (int line : {a - k, a + k}) {
+      add(line, b - o, std::abs(o - i));
+      add(line, b + i, std::abs(o - i));
+      if (k == 0) break;
+    }
+  }
+  if (style.centreRepeatsFirstLine && inner > 1) {
+    add(a, b - o, std::abs(o - i));
+    add(a, b + i, std::abs(o - i));
+  }
+  return runs;
+}
+
+void DrawWatermarkRuns(HMODULE module, HDC dc, int id, LONG colour, const WatermarkStripStyle& style,
+                       const std::vector<WatermarkRun>& runs, DWORD rop) {
+  const Strip strip(module, id, style.tintedEntry, colour);
+  if (!strip.dc) return;
+  for (const WatermarkRun& run : runs)
+    if (run.width > 0 && run.height > 0) strip.Blit(dc, run.x, run.y, run.width, run.height, rop);
+}
 
 void DrawWatermarkFrameLine(HMODULE module, HDC dc, int id, const RECT& r, int direction, int c, LONG colour,
                             const WatermarkPictures& pictures) {
-  const Strip strip(module, id, colour);
-  if (!strip.dc || c < 1) return;
-  const int dx = std::abs(r.right - r.left), dy = std::abs(r.bottom - r.top);
-  const bool rising = direction == 1;
-  if (id == pictures.down) {
-    if (dx < c) return strip.Blit(dc, r.left, r.top, c, std::max(1, dy), SRCCOPY);
-    const int step = dy * 1000 / (dx - c + 1);
-    auto f = [&](int i) { return i < 0 ? 0 : ((i + 1) * step + 500) / 1000; };
-    for (int i = 0; i <= dx - c; ++i) {
-      if (rising) {
-        const int y = std::max<int>(r.top, r.bottom - f(i));
-        strip.Blit(dc, r.left + i, y, c, std::max(1, f(i) - f(i - 1)), SRCCOPY);
-      } else {
-        strip.Blit(dc, r.left + i, r.top + f(i - 1), c, std::max(1, std::min(f(i), dy) - f(i - 1)), SRCCOPY);
-      }
-    }
-  } else {
-    if (dy < c) return strip.Blit(dc, r.left, r.top, std::max(1, dx), c, SRCCOPY);
-    const int step = dx * 1000 / (dy - c + 1);
-    auto g = [&](int i) { return i < 0 ? 0 : ((i + 1) * step + 500) / 1000; };
-    for (int i = 0; i <= dy - c; ++i) {
-      const int w = std::max(1, g(i) - g(i - 1));
-      const int y = rising ? r.bottom - i - c + 1 : r.bottom - (dy - i);
-      strip.Blit(dc, r.left + g(i - 1), y, w, c, SRCCOPY);
-    }
-  }
+  DrawWatermarkRuns(module, dc, id, colour, kDriverStripStyle,
+                    WatermarkLineRuns(id == pictures.down, r, direction, c, kDriverStripStyle), SRCCOPY);
 }
 
 // A ring of one-pixel slices ANDed onto the picture.
 void DrawWatermarkCircle(HMODULE module, HDC dc, int id, int x, int y, int ri, int ro, LONG colour,
                          const WatermarkPictures& pictures) {
-  const Strip strip(module, id, colour);
-  if (!strip.dc) return;
-  const bool columns = id == pictures.down;
-  auto slice = [&](int along, int from, int length) {
-    if (length <= 0) return;
-    if (columns) strip.Blit(dc, along, from, 1, length, SRCAND);
-    else strip.Blit(dc, from, along, length, 1, SRCAND);
-  };
-  const int cx = columns ? x : y, cy = columns ? y : x;
-  for (int n = ro; n >= ri; --n) {
-    const int f = static_cast<int>(std::sqrt(double(ro) * ro - double(n) * n));
-    slice(cx + n, cy - f, 2 * f + 1);
-    slice(cx - n, cy - f, 2 * f + 1);
-  }
-  for (int n = ri - 1; n >= 0; --n) {
-    const int f = static_cast<int>(std::sqrt(double(ro) * ro - double(n) * n));
-    const int g = static_cast<int>(std::sqrt(double(ri) * ri - double(n) * n));
-    for (int side : {n, -n}) {
-      slice(cx + side, cy - f, std::abs(f - g));
-      slice(cx + side, cy + g, std::abs(f - g));
-      if (n == 0) break;
-    }
-  }
+  DrawWatermarkRuns(module, dc, id, colour, kDriverStripStyle,
+                    WatermarkRingRuns(id == pictures.down, x, y, ri, ro, kDriverStripStyle), SRCAND);
 }
 
 // The four sides of a w x h box turned by `angle`, its turned bounding box
@@ -188,16 +235,7 @@ void Paint(HWND w, HDC dc, WatermarkPreviewData& d, const WatermarkPictures& pic
   RECT client{};
   GetClientRect(w, &client);
   const int cw = client.right, ch = client.bottom;
-  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)), shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-  HGDIOBJ oldPen = SelectObject(dc, Obj(shadow));
-  MoveToEx(dc, 0, ch - 1, nullptr);
-  LineTo(dc, 0, 0);
-  LineTo(dc, cw - 1, 0);
-  SelectObject(dc, Obj(light));
-  LineTo(dc, cw - 1, ch - 1);
-  LineTo(dc, 0, ch - 1);
-  SelectObject(dc, oldPen);
-  DeleteObject(Obj(light)), DeleteObject(Obj(shadow));
+  DrawPreviewSunkenEdge(dc, cw, ch);
   const int scale = WatermarkPreviewScale(d, cw, ch);
   if (!scale) return;
   const int entries = GetDeviceCaps(dc, SIZEPALETTE);
@@ -229,7 +267,7 @@ void Paint(HWND w, HDC dc, WatermarkPreviewData& d, const WatermarkPictures& pic
     if (d.frame == 1) {
       const int R = f.right - f.left;
       DrawWatermarkCircle(d.resources, memory, g.circleStrip, f.left + R / 2, f.top + R / 2, R / 2,
-                          R / 2 + (d.size > 221 ? 3 : 2), colour, pictures);
+                          R / 2 + WatermarkRingWidth(d.size), colour, pictures);
     } else {
       const int C = g.lineThickness, Q = int(extent.cy) * 120 / 100;
       const int bw = int(extent.cx) + 2 * (Q - int(extent.cy)) + 4, bh = Q + 4;
@@ -325,7 +363,7 @@ WatermarkPreviewGeometry ComputeWatermarkPreview(const WatermarkPreviewData& d, 
   const int x0 = left + hm + (tiled ? 0 : px(d.xOffset)), y0 = top + vm + (tiled ? 0 : px(d.yOffset));
   const int AW = pw - 2 * hm, AH = ph - 2 * vm;
   g.clip = {left + mX, top + mY, left + pw - mX, top + ph - mY};
-  const int a = Reduced(d.angle), s = Sine(a), c = Sine(90 - a);
+  const int a = Reduced(d.angle), s = WatermarkSine(a), c = WatermarkSine(90 - a);
   const int Wt = (s * cy + c * cx) / 10000, Ht = (s * cx + c * cy) / 10000;
   const int Q = cy * 120 / 100, bw = cx + 2 * (Q - cy) + 4, bh = Q + 4;
   const bool large = d.size > 221;
@@ -346,9 +384,7 @@ WatermarkPreviewGeometry ComputeWatermarkPreview(const WatermarkPreviewData& d, 
   }
   g.frameBox = {x0 + column, y0 + row, x0 + column + fw, y0 + row + fh};
   const int t = d.angle <= 90 ? d.angle : ((d.angle - 91) % 90) + 1;
-  const bool diagonal = t >= 40 && t <= 50;
-  if (d.frame == 2) g.lineThickness = (large ? 3 : 2) + (diagonal ? 1 : 0);
-  if (d.frame == 3) g.lineThickness = !large ? 1 : diagonal ? 3 : 2;
+  g.lineThickness = WatermarkFrameLineWidth(d.frame, d.size, t);
   g.circleStrip = d.paperHeight > d.paperWidth ? pictures.down : pictures.across;
   return g;
 }

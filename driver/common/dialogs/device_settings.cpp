@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/common/dialogs/context_help.h"
@@ -57,8 +58,10 @@ const PRINTER_INFO_2A* InfoOf(const std::vector<BYTE>& b) {
   return b.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2A*>(b.data());
 }
 
-bool IsUsbPort(const char* port) {
-  return port && std::strlen(port) >= 3 && (port[0] | 0x20) == 'u' && (port[1] | 0x20) == 's' && (port[2] | 0x20) == 'b';
+template <class C>
+bool IsUsbPort(const C* port) {
+  return port && std::char_traits<C>::length(port) >= 3 && (port[0] | 0x20) == 'u' && (port[1] | 0x20) == 's' &&
+         (port[2] | 0x20) == 'b';
 }
 
 std::u16string SystemFolder() {
@@ -224,36 +227,47 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
   }
 }
 
-int NotifyInstallDuplexDefault(HANDLE printer, LPCWSTR model, int (*installDuplex)(HANDLE, LPCWSTR, int)) {
-  const std::vector<BYTE> infoBytes = PrinterInfoA(printer);
-  const PRINTER_INFO_2A* info = InfoOf(infoBytes);
-  if (!info || !installDuplex) return 0;
-  const std::u16string usbData = ReadCapabilityValue(printer, model, u"UsbExtDat");
-  const std::u16string printerName = ze::CodePageToUtf16(CP_ACP, info->pPrinterName);
+int NotifyInstallDuplex(HANDLE printer, LPCWSTR model, const InstallDuplexSource& source,
+                        int (*installDuplex)(HANDLE, LPCWSTR, int)) {
+  if (!installDuplex || !source.files) return 0;
+  std::u16string printerName;
+  bool usb = false;
+  if (source.wideNames) {
+    const ze::GlobalBlock block(AllocPrinterInfo(printer, 2));
+    const auto* info = static_cast<const PRINTER_INFO_2W*>(block.get());
+    if (!info) return 0;
+    printerName = info->pPrinterName ? info->pPrinterName : u"";
+    usb = IsUsbPort(info->pPortName);
+  } else {
+    const std::vector<BYTE> infoBytes = PrinterInfoA(printer);
+    const PRINTER_INFO_2A* info = InfoOf(infoBytes);
+    if (!info) return 0;
+    printerName = ze::CodePageToUtf16(CP_ACP, info->pPrinterName);
+    usb = IsUsbPort(info->pPortName);
+  }
   int value = 0;
-  const std::u16string file = InFolder(AppDataFolder(), usbData);
-  if (!file.empty())
-    value = static_cast<int>(GetPrivateProfileIntW(printerName.c_str(), u"DrvInst_DuplexPrinting", 0, file.c_str()));
-  return installDuplex(printer, printerName.c_str(), value);
-}
-
-int NotifyInstallDuplexThroughUsbModule(HANDLE printer, const std::u16string& usbModule, const std::u16string& usbData,
-                                        int (*installDuplex)(HANDLE, LPCWSTR, int)) {
-  const std::vector<BYTE> infoBytes = PrinterInfoA(printer);
-  const PRINTER_INFO_2A* info = InfoOf(infoBytes);
-  if (!info || !installDuplex) return 0;
-  const std::u16string printerName = ze::CodePageToUtf16(CP_ACP, info->pPrinterName);
-  int value = 0;
-  ze::LoadedModule module;
-  if (IsUsbPort(info->pPortName)) {
-    module = ze::LoadedModule(InFolder(DriverModuleFolder(), usbModule).c_str());
-    if (!module) return 0;
-    const std::u16string file = InFolder(AppDataFolder(), usbData);
-    if (!file.empty())
-      value = static_cast<int>(GetPrivateProfileIntW(printerName.c_str(), u"DrvInst_DuplexPrinting", 0, file.c_str()));
+  if (!source.throughUsbModule || usb) {
+    const InstallDuplexFiles files = source.files(printer, model);
+    ze::LoadedModule module;
+    if (source.throughUsbModule) {
+      module = ze::LoadedModule(files.module.c_str());
+      if (!module) return 0;
+    }
+    if (!files.data.empty())
+      value = static_cast<int>(GetPrivateProfileIntW(printerName.c_str(), u"DrvInst_DuplexPrinting", 0, files.data.c_str()));
   }
   return installDuplex(printer, printerName.c_str(), value);
 }
+
+int NotifyInstallDuplexDefault(HANDLE printer, LPCWSTR model, int (*installDuplex)(HANDLE, LPCWSTR, int)) {
+  const InstallDuplexSource pcl{false, false, [](HANDLE p, LPCWSTR m) {
+                                  return InstallDuplexFiles{{}, AppDataFile(ReadCapabilityValue(p, m, u"UsbExtDat"))};
+                                }};
+  return NotifyInstallDuplex(printer, model, pcl, installDuplex);
+}
+
+std::u16string AppDataFile(const std::u16string& name) { return InFolder(AppDataFolder(), name); }
+std::u16string DriverModuleFile(const std::u16string& name) { return InFolder(DriverModuleFolder(), name); }
 
 // ---- the tray-count rules ------------------------------------------------
 

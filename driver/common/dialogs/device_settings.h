@@ -72,17 +72,34 @@ struct DeviceOptionUpdate {
   int maxTrays = 0;
 };
 void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u);
-// The install-time entry without a query: the USB data file's
-// "DrvInst_DuplexPrinting" for the printer handed to `installDuplex`; 0
-// when the printer's information cannot be had.
-int NotifyInstallDuplexDefault(HANDLE printer, LPCWSTR model, int (*installDuplex)(HANDLE, LPCWSTR, int));
+// The installer's entry (`NotifyDrvInstToPrinter`): the data file's
+// "DrvInst_DuplexPrinting" for the printer, handed to `installDuplex` with
+// the printer's name; 0, and nothing applied, when the printer's
+// information cannot be had. Each module says where its files are and how
+// it reads.
+struct InstallDuplexFiles {
+  std::u16string module, data;  // full paths; empty: none to be had
+};
+struct InstallDuplexSource {
+  // Only a USB port reads, with the USB option module loaded meanwhile (0,
+  // nothing applied, when it does not load); other ports apply 0. Else every
+  // port reads and no module is loaded.
+  bool throughUsbModule = false;
+  // The printer's name from its wide information (else the ANSI one in the
+  // system code page).
+  bool wideNames = false;
+  InstallDuplexFiles (*files)(HANDLE printer, LPCWSTR model) = nullptr;
+};
+int NotifyInstallDuplex(HANDLE printer, LPCWSTR model, const InstallDuplexSource& source,
+                        int (*installDuplex)(HANDLE, LPCWSTR, int));
 
-// The same on a USB port only, with the USB option module (`usbModule` in
-// this module's folder) loaded while its data file (`usbData` in the
-// user's application-data folder) is read: 0, and nothing applied, when
-// the module does not load. Other ports apply a choice of 0.
-int NotifyInstallDuplexThroughUsbModule(HANDLE printer, const std::u16string& usbModule, const std::u16string& usbData,
-                                        int (*installDuplex)(HANDLE, LPCWSTR, int));
+// The PCL module's: the capability file's "UsbExtDat" in the user's
+// application-data folder, on every port.
+int NotifyInstallDuplexDefault(HANDLE printer, LPCWSTR model, int (*installDuplex)(HANDLE, LPCWSTR, int));
+// The file named `name` in the user's application-data folder, the module
+// `name` in this module's folder; empty for a name that would leave them.
+std::u16string AppDataFile(const std::u16string& name);
+std::u16string DriverModuleFile(const std::u16string& name);
 
 // The model section's value of the printer's capability file (520
 // characters at most); empty when missing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/common/gdi/frame_pattern.h"
 #include "driver/pcl/gdi/geometry.h"
 
 namespace {
@@ -19,40 +20,10 @@ int OrderRow(DWORD order) {
   }
 }
 
-// Line pattern lengths at the resolution, each rounded as (x + 4) & ~7.
-DWORD Round8(DWORD v) { return (v + 4) & ~7u; }
-
-struct Pattern {
-  DWORD on[3], off[3];
-  int parts;
-  DWORD length;
-};
-
-Pattern LinePattern(DWORD style, DWORD dpi) {
-  const DWORD d = Round8(dpi / 6), g = Round8(dpi / 10), dot = Round8(dpi / 21);
-  Pattern p{};
-  switch (style) {
-    case 2: p = {{d}, {g}, 1, 0}; break;
-    case 3: p = {{dot}, {g}, 1, 0}; break;
-    case 4: p = {{d, dot}, {g, g}, 2, 0}; break;
-    case 5: p = {{d, dot, dot}, {g, g, g}, 3, 0}; break;
-    default: return {{1}, {0}, 1, 1};  // solid
-  }
-  for (int i = 0; i < p.parts; ++i) p.length += p.on[i] + p.off[i];
-  return p;
-}
-
-bool PatternOn(const Pattern& p, DWORD at) {
-  if (!p.length) return true;
-  at %= p.length;
-  for (int i = 0; i < p.parts; ++i) {
-    if (at < p.on[i]) return true;
-    at -= p.on[i];
-    if (at < p.off[i]) return false;
-    at -= p.off[i];
-  }
-  return false;
-}
+// Frame lengths in pixels at the resolution.
+using Pattern = FramePattern;
+Pattern LinePattern(DWORD style, DWORD dpi) { return FramePatternAt(style, dpi, kFramePeriods); }
+bool PatternOn(const Pattern& p, DWORD at) { return p.Ink(at); }
 
 DWORD SheetWidth(const PclPdev* p) { return p->bandWidth; }
 DWORD SheetHeight(const PclPdev* p) { return p->bandHeight; }

@@ -2,45 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// Pattern lengths are whole bytes of eight pixels: the nearest multiple of 8.
-LONG Unit(LONG v) { return (v + 4) & ~7L; }
-
-struct Pattern {
-  LONG period = 0;  // 0: solid
-  LONG on[3][2] = {};
-  int count = 0;
-  bool Ink(LONG at) const {
-    if (!period) return true;
-    const LONG pos = ((at % period) + period) % period;
-    for (int i = 0; i < count; ++i)
-      if (pos >= on[i][0] && pos < on[i][1]) return true;
-    return false;
-  }
-};
-
-Pattern MakePattern(LONG style, LONG gap, LONG dash, LONG dot) {
-  Pattern p;
-  switch (style) {
-    case 2: p.period = gap + dash, p.count = 1, p.on[0][1] = dash; break;
-    case 3: p.period = gap + dot, p.count = 1, p.on[0][1] = dot; break;
-    case 4:
-      p.period = dash + 2 * gap + dot, p.count = 2;
-      p.on[0][1] = dash, p.on[1][0] = dash + gap, p.on[1][1] = dash + gap + dot;
-      break;
-    case 5:
-      p.period = dash + 3 * gap + 2 * dot, p.count = 3;
-      p.on[0][1] = dash, p.on[1][0] = dash + gap, p.on[1][1] = dash + gap + dot;
-      p.on[2][0] = dash + 2 * gap + dot, p.on[2][1] = dash + 2 * gap + 2 * dot;
-      break;
-    default: break;
-  }
-  if (p.period <= 0) p.period = 0;
-  return p;
-}
-
-}  // namespace
+#include "driver/common/gdi/frame_pattern.h"
 
 bool StrataSheetFramed(const StrataPdev* p) {
   const StrataDevmode& dm = p->devmode;
@@ -64,9 +26,10 @@ void DrawNupFrames(StrataPdev* p, BYTE* k, LONG phase) {
   const bool doubled = fine600 || fine300;
   const LONG r = p->resolution;
   const LONG style = DmGet32(dm, dmo::borderStyle);
-  const Pattern across = MakePattern(style, (r / 10 + 4) / 8, (r / 6 + 4) / 8, (r / 21 + 4) / 8);
-  const Pattern down = doubled ? MakePattern(style, Unit(r / 5), Unit(r / 3), Unit(r / 10))
-                               : MakePattern(style, Unit(r / 10), Unit(r / 6), Unit(r / 21));
+  // Horizontal lines count their pattern in bytes, vertical ones in plane
+  // lines, twice as long where a pixel takes two.
+  const FramePattern across = FramePatternAt(style, r, kFramePeriods, true);
+  const FramePattern down = FramePatternAt(style, r, doubled ? kDoubledFramePeriods : kFramePeriods);
   const LONG bpl = static_cast<LONG>(p->bytesPerLine);
   const LONG planeLines = static_cast<LONG>(p->pagePlaneBytes / p->bytesPerLine);
   const LONG planePixels = bpl * 8;

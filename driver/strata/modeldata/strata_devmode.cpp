@@ -18,10 +18,6 @@ namespace {
 
 bool Has(const StrataModelCaps& caps, DWORD flag) { return (caps.flags.get() & flag) != 0; }
 bool Bool(LONG v) { return v == 0 || v == 1; }
-template <typename F>
-void Flag(F& field, LONG fallback) {
-  if (!Bool(field.get())) field.set(static_cast<decltype(field.get())>(fallback));
-}
 
 WORD OrderCode(LONG key) { return key >= 0 && key <= 3 ? static_cast<WORD>(1u << key) : 0; }
 LONG EnlargeFactor(LONG enlarge, bool merge) {
@@ -84,12 +80,12 @@ void FixCommonRanges(StrataDevmode& dm) {
   ClampRange(dm.darkness, 0, 255, 128);
   ClampRange(dm.contrast, 0, 255, 128);
   dm.mediaType.set(static_cast<int16_t>(dm.mediaType.get() & 0xFF));
-  Flag(dm.field460, 0);
+  ClampRange(dm.field460, 0, 1, 0);
   ClampRange(dm.field798, 0, 3, 0);
   ClampRange(dm.field800, 0, 17, 0);
   ClampRange(dm.field802, 0, 17, 0);
   ClampRange(dm.tonerSave, 0, 4, 0);
-  Flag(dm.trueBlackTonerSave, 0);
+  ClampRange(dm.trueBlackTonerSave, 0, 1, 0);
   ClampRange(dm.field434, 0, 2, 2);
   dm.apColor.set(static_cast<int16_t>(dm.apColor.get() & 3));
   dm.field428.set(0);
@@ -475,7 +471,7 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
     p.dmOrientation.set(o == 1 || o == 2 ? static_cast<int16_t>(o) : 1);
   }
   if (inFields & DM_COPIES) p.dmCopies.set(static_cast<int16_t>(std::clamp<LONG>(ip.dmCopies.get(), 1, 999)));
-  Flag(dm.blankPaperSkip, 0);
+  ClampRange(dm.blankPaperSkip, 0, 1, 0);
 
   // 7. Print quality.
   const SHORT modelDefault = StrataGetDefaultResolution(&caps);
@@ -588,7 +584,7 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
   }
 
   // 12. Scale.
-  Flag(dm.scaleFieldLock, 0);
+  ClampRange(dm.scaleFieldLock, 0, 1, 0);
   const DWORD percent = static_cast<DWORD>(dm.scalePercent.get());
   if (percent == 0) dm.scalePercent.set(100);
   else if (percent < 25) dm.scalePercent.set(25);
@@ -642,7 +638,7 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
   }
   ClampRange(dm.hbrMode, 0, 4, 0);
   if (StrataFindPaperSizeIndex(&caps, 264) < 0) dm.userDefPaper.set(0);
-  if (!Bool(dm.field452.get())) dm.field452.set(0);
+  ClampRange(dm.field452, 0, 1, 0);
   ClampRange(dm.field454, 0, 2, 1);
   const SHORT density = dm.prDensity.get();
   if (density == 0 || density < -5 || density > 5) dm.prDensity.set(-3);
@@ -666,27 +662,27 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
   if (dm.posterFlags.get() & 0x7FFFFFF0) dm.posterFlags.set(0x8000000F);
   if (dm.dwRegistColor.get() > 0xFFFFFF) dm.dwRegistColor.set(dm.dwRegistColor.get() & 0xFFFFFF);
   ClampRange(dm.overlapWidth, 0, 200, 0);
-  Flag(dm.field400, 0);
-  Flag(dm.landDirect, 1);
-  Flag(dm.printMode, 1);
-  Flag(dm.fontSubstitution, Has(caps, kCapFontSubstitution) ? 1 : 0);
+  ClampRange(dm.field400, 0, 1, 0);
+  ClampRange(dm.landDirect, 0, 1, 1);
+  ClampRange(dm.printMode, 0, 1, 1);
+  ClampRange(dm.fontSubstitution, 0, 1, Has(caps, kCapFontSubstitution) ? 1 : 0);
   ClampRange(dm.bandWidth, 0, 300, 0);
   ClampRange(dm.bandWidthNup, 0, 300, 0);
   ClampRange(dm.bandWidthBooklet, 0, 300, 0);
-  Flag(dm.colorMode, 1);
-  Flag(dm.blackGeneration, 1);
-  Flag(dm.field906, 0);
-  Flag(dm.field908, 1);
+  ClampRange(dm.colorMode, 0, 1, 1);
+  ClampRange(dm.blackGeneration, 0, 1, 1);
+  ClampRange(dm.field906, 0, 1, 0);
+  ClampRange(dm.field908, 0, 1, 1);
   ClampRange(dm.halftone, 0, 2, 0);
-  Flag(dm.userColorSwitch, 0);
+  ClampRange(dm.userColorSwitch, 0, 1, 0);
   ClampRange(dm.colorAdjust, 0, 3, 0);
   ClampRange(dm.colorAdjustOpt, 0, 4, 0);
   ClampRange(dm.field918, 0, 1, 0);
   ClampRange(dm.field920, 0, 100, 0);
   ClampRange(dm.colorDarkness, -100, 100, 0);
   ClampRange(dm.colorContrast, -100, 100, 0);
-  Flag(dm.ignoreApScale, 0);
-  Flag(dm.field928, 0);
+  ClampRange(dm.ignoreApScale, 0, 1, 0);
+  ClampRange(dm.field928, 0, 1, 0);
   ClampRange(dm.jobType, 0, 2, 0);
   const LONG bin = dm.outputBin.get();
   if (bin != 0 && bin != 1 && bin != 17 && bin != 18) dm.outputBin.set(0);
@@ -694,20 +690,20 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
   ClampRange(dm.colorProcess, 0, 3, 3);
   if (dm.jobTypeOption.get() > 7 || dm.jobTypeOption.get() < 0) dm.jobTypeOption.set(dm.jobTypeOption.get() & 7);
   ClampRange(dm.overlayMode, 0, 2, 0);
-  Flag(dm.field1054, 1);
+  ClampRange(dm.field1054, 0, 1, 1);
   ClampRange(dm.colorProcessMode, 0, 3, 0);
   ClampRange(dm.imageThinOut, 33, 100, 100);
-  Flag(dm.portDirect, Has(caps, kCapReversePortrait) ? 1 : 0);
+  ClampRange(dm.portDirect, 0, 1, Has(caps, kCapReversePortrait) ? 1 : 0);
   if (dm.detailFlags.get() & 0x7704) dm.detailFlags.set(0x8018);
   if (dm.colorFlags.get() & 0xFCC8) dm.colorFlags.set(Has(caps, kCapMKK) ? 1 : 0);
   StrataResolveBlackFinish(&dm);
   ClampRange(dm.field1068, 0, 999, 2);
   if (static_cast<WORD>(dm.overPrint.get()) > 3) dm.overPrint.set(0);
   if (dm.finishingOption.get() & 0xFCCCFFFE) dm.finishingOption.set(0);
-  Flag(dm.colorDensity, 0);
-  Flag(dm.superColor, 0);
-  Flag(dm.monoSetupDialog, 0);
-  Flag(dm.trueBlackTonerSave, 0);
+  ClampRange(dm.colorDensity, 0, 1, 0);
+  ClampRange(dm.superColor, 0, 1, 0);
+  ClampRange(dm.monoSetupDialog, 0, 1, 0);
+  ClampRange(dm.trueBlackTonerSave, 0, 1, 0);
   dm.effectiveColorProcess.set(p.dmColor.get() == 1 ? 3 : dm.colorProcess.get());
 
   // 17. N-up grid.

@@ -269,10 +269,16 @@ extern "C" ZE_EXPORT int WINAPI ConfigDeviceOptionExp(HANDLE printer, LPCWSTR mo
   return ze::NoExceptionOut<int>(0, [&] { return ConfigDeviceOptionExpBody(printer, model, unused2); });
 }
 
+// The capability file names the USB option module (in this module's
+// folder) and its data file (in the user's application-data folder).
+static InstallDuplexFiles StrataUsbFiles(HANDLE printer, LPCWSTR model) {
+  const std::u16string dll = ReadCapabilityValue(printer, model, u"USBExtDLL");
+  const std::u16string dat = ReadCapabilityValue(printer, model, u"USBExtDAT");
+  return {DriverModuleFile(dll.empty() ? kUsbModule : dll), AppDataFile(dat.empty() ? kUsbData : dat)};
+}
+
 static int NotifyDrvInstToPrinterBody(HANDLE printer, LPCWSTR model) {
-  std::u16string dll = ReadCapabilityValue(printer, model, u"USBExtDLL"), dat = ReadCapabilityValue(printer, model, u"USBExtDAT");
-  return NotifyInstallDuplexThroughUsbModule(printer, dll.empty() ? kUsbModule : dll, dat.empty() ? kUsbData : dat,
-                                             StrataApplyInstallDuplexDefault);
+  return NotifyInstallDuplex(printer, model, {true, false, StrataUsbFiles}, StrataApplyInstallDuplexDefault);
 }
 
 extern "C" ZE_EXPORT int WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR model) {

@@ -1,6 +1,8 @@
 #include "driver/common/controls/watermark_preview.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,56 @@ WatermarkPreviewData A4(int position, int angle, int frame = 0, int size = 72) {
   d.secondX = d.secondY = 30;
   d.xOffset = 50;
   return d;
+}
+
+TEST(WatermarkRuns, SineTableRoundsAndClamps) {
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 175}, {30, 5000}, {45, 7071}, {60, 8660}, {90, 10000}, {-5, 0}, {120, 10000}};
+  for (auto [degrees, sine] : cases) EXPECT_EQ(WatermarkSine(degrees), sine) << degrees;
+}
+
+// The drivers' and the PostScript plug-in's strips cut lines and rings
+// alike except where a step covers no pixel, in the ring's chord length
+// and at its centre line, each as its style says.
+TEST(WatermarkRuns, StylesDifferWhereTheySay) {
+  constexpr WatermarkStripStyle plugin{253, false, false, true};
+  using Runs = std::vector<WatermarkRun>;
+  struct Case {
+    const char* what;
+    bool columns;
+    RECT rect;
+    int direction, width;
+    Runs driver, other;
+  };
+  const Case lines[] = {
+      {"a shallow band: alike", false, {0, 0, 10, 3}, 2, 2, {{0, 0, 5, 2}, {5, 1, 5, 2}}, {{0, 0, 5, 2}, {5, 1, 5, 2}}},
+      {"rising column steps of no height", true, {0, 0, 6, 1}, 1, 1,
+       {{0, 1, 1, 1}, {1, 1, 1, 1}, {2, 1, 1, 1}, {3, 0, 1, 1}, {4, 0, 1, 1}, {5, 0, 1, 1}},
+       {{0, 1, 1, 0}, {1, 1, 1, 0}, {2, 1, 1, 0}, {3, 0, 1, 1}, {4, 0, 1, 0}, {5, 0, 1, 0}}},
+      {"a bar of no height", true, {0, 5, 1, 5}, 1, 2, {{0, 5, 2, 1}}, {{0, 5, 2, 0}}},
+      {"no width: no runs", true, {0, 0, 6, 6}, 1, 0, {}, {}},
+  };
+  for (const Case& c : lines) {
+    EXPECT_EQ(WatermarkLineRuns(c.columns, c.rect, c.direction, c.width, kDriverStripStyle), c.driver) << c.what;
+    EXPECT_EQ(WatermarkLineRuns(c.columns, c.rect, c.direction, c.width, plugin), c.other) << c.what;
+  }
+  auto row = [](const Runs& runs, int y) {
+    Runs r;
+    for (const WatermarkRun& run : runs)
+      if (run.y == y) r.push_back(run);
+    return r;
+  };
+  const Runs driver = WatermarkRingRuns(false, 50, 40, 10, 12, kDriverStripStyle);
+  const Runs other = WatermarkRingRuns(false, 50, 40, 10, 12, plugin);
+  EXPECT_EQ(row(driver, 28), (Runs{{50, 28, 1, 1}}));  // the outer chords
+  EXPECT_EQ(row(other, 28), (Runs{{50, 28, 0, 1}}));
+  EXPECT_EQ(row(driver, 30), (Runs{{44, 30, 13, 1}}));
+  EXPECT_EQ(row(other, 30), (Runs{{44, 30, 12, 1}}));
+  EXPECT_EQ(row(driver, 40), (Runs{{38, 40, 2, 1}, {60, 40, 2, 1}}));  // the centre line
+  EXPECT_EQ(row(other, 40), (Runs{{39, 40, 2, 1}, {59, 40, 2, 1}}));
+  EXPECT_EQ(row(driver, 46), row(other, 46));  // inside, between the circles
+  // An inner radius of 1: only the drivers' ring has a centre line.
+  EXPECT_EQ(row(WatermarkRingRuns(false, 5, 5, 1, 3, kDriverStripStyle), 5), (Runs{{2, 5, 2, 1}, {6, 5, 2, 1}}));
+  EXPECT_TRUE(row(WatermarkRingRuns(false, 5, 5, 1, 3, plugin), 5).empty());
 }
 
 TEST(WatermarkPreview, PlacementFrameThicknessAndStrips) {

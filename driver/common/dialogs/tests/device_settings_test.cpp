@@ -236,6 +236,55 @@ TEST_F(DeviceOptionsTest, TheInstallerNoticeTakesTheUsbDataFilesDuplexChoice) {
   EXPECT_EQ(NotifyInstallDuplexDefault(nullptr, u"CORALTYPE C8850 PCL", record), 0);
 }
 
+// Through the USB option module: only a USB port asks for the files and
+// reads the data file, with the module loaded; a module that does not load
+// applies nothing. The printer's name comes from either information.
+TEST_F(DeviceOptionsTest, TheInstallerNoticeReadsThroughTheUsbModuleOnUsbPortsOnly) {
+  static int asked;
+  static std::u16string module;
+  auto record = [](HANDLE, LPCWSTR name, int mode) {
+    calls_.push_back(ze::Utf16ToUtf8(name) + " " + std::to_string(mode));
+    return 2;
+  };
+  auto files = [](HANDLE, LPCWSTR) {
+    ++asked;
+    return InstallDuplexFiles{module, AppDataFile(u"ZRUSBEXT.DAT")};
+  };
+  WritePrivateProfileStringW(kPrinterName, u"DrvInst_DuplexPrinting", u"2", AppDataFile(u"ZRUSBEXT.DAT").c_str());
+  struct Case {
+    const char* what;
+    const char* port;
+    bool wide;
+    const char16_t* module;
+    int result, asked;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"a file port applies 0, never asking", "FILE:", false, u"ZRUSBEXT.DLL", 2, 0, {"Office Colour 0"}},
+      {"a USB port reads the data file", "USB001", false, u"ZRUSBEXT.DLL", 2, 1, {"Office Colour 2"}},
+      {"in any case, from the wide information", "usb003", true, u"ZRUSBEXT.DLL", 2, 1, {"Office Colour 2"}},
+      {"a module that does not load: nothing applied", "USB001", true, u"NOSUCH.DLL", 0, 1, {}},
+      {"a name shorter than the prefix", "US", true, u"ZRUSBEXT.DLL", 2, 0, {"Office Colour 0"}},
+  };
+  const std::string ini = printerFolder_ + "/printer.ini";
+  const std::string original = ze::testing::Slurp(ini);
+  for (const Case& c : cases) {
+    std::string text = original;
+    text.replace(text.find("PortName=FILE:"), 14, std::string("PortName=") + c.port);
+    std::ofstream(ini, std::ios::trunc) << text;
+    calls_.clear(), asked = 0, module = DriverModuleFile(c.module);
+    EXPECT_EQ(NotifyInstallDuplex(printer_, u"CORALTYPE C8850 PCL", {true, c.wide, files}, record), c.result) << c.what;
+    EXPECT_EQ(asked, c.asked) << c.what;
+    EXPECT_EQ(calls_, c.calls) << c.what;
+  }
+  // The printer's information cannot be had: nothing asked, nothing applied.
+  calls_.clear(), asked = 0;
+  for (bool wide : {false, true})
+    EXPECT_EQ(NotifyInstallDuplex(nullptr, u"CORALTYPE C8850 PCL", {true, wide, files}, record), 0);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(calls_.empty());
+}
+
 // The page on a template of its controls.
 std::vector<BYTE> PageTemplate() {
   ze::ui::DialogTemplate t;
