@@ -552,6 +552,11 @@ constexpr WORD kOptFinisher = 0x1, kOptHardDisk = 0x2, kOptEncryptedOnly = 0x4, 
 constexpr WORD kOptCardAuth = 0x20, kOptMask = 0x2F;
 // Detail bits (detailBits, 1060).
 constexpr WORD kDetailDriverScaling = 0x1, kDetailAppCollate = 0x10;
+// The job's collation: the application's when the driver leaves it to the
+// application, else the driver's own.
+inline SHORT JobCollate(const DriverDevmode& d) {
+  return (d.detailBits.get() & kDetailAppCollate) ? d.pub.dmCollate.get() : d.driverCollate.get();
+}
 // The punching word: the high half of the finishing bits (1070).
 inline WORD PunchingWord(const DriverDevmode& d) { return static_cast<WORD>(d.finishing.get() >> 16); }
 inline void ClearPunchingWord(DriverDevmode& d) { d.finishing.set(d.finishing.get() & 0xFFFF); }

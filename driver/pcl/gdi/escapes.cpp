@@ -195,22 +195,20 @@ ULONG PclEscape(PclPdev* p, ULONG code, ULONG size, const void* input, ULONG out
     case 11200:
     case 11202: return 1;
     case 11201: {
-      if (size < 4424 || !output || outSize < 2) return 0;
-      WORD dmSize, extra;
-      std::memcpy(&dmSize, in + 68, 2);
-      std::memcpy(&extra, in + 70, 2);
-      if (static_cast<ULONG>(dmSize) + extra != 4424) return 0;
-      WORD collate;
-      if (in[1060] & 0x10) std::memcpy(&collate, in + offsetof(DEVMODEW, dmCollate), 2);
-      else std::memcpy(&collate, in + 1052, 2);
-      std::memcpy(output, &collate, 2);
+      if (size < kDriverDevmodeSize || !output || outSize < 2) return 0;
+      const auto* dm = reinterpret_cast<const DriverDevmode*>(in);
+      if (static_cast<ULONG>(dm->pub.dmSize.get()) + dm->pub.dmDriverExtra.get() != kDriverDevmodeSize) return 0;
+      ze::StoreLe<int16_t>(static_cast<BYTE*>(output), JobCollate(*dm));
       return 1;
     }
     case 11203: return 0;
-    case 11204:
-      if (size < 1742 || !output || outSize < 2) return 0;
-      std::memcpy(output, in + 1740, 2);
+    case 11204: {
+      // A DEVMODE that reaches at least to the end of the long paper's margin.
+      constexpr size_t kMargin = offsetof(DriverDevmode, longPaperMargin);
+      if (size < kMargin + sizeof(ze::Le16) || !output || outSize < 2) return 0;
+      std::memcpy(output, in + kMargin, sizeof(ze::Le16));
       return 1;
+    }
     default: return 0;
   }
 }

@@ -45,13 +45,6 @@ void LineNumber(PclPdev* p, const char* prefix, long value) {
   FormatText(v, sizeof v, "%d", static_cast<int>(value));
   Line(p, prefix, v);
 }
-// The application's collation when the driver leaves it to the
-// application, else the driver's.
-int Collate(const PclPdev* p) {
-  const DriverDevmode& dm = p->devmode;
-  return (dm.detailBits.get() & kDetailAppCollate) ? dm.pub.dmCollate.get() : dm.driverCollate.get();
-}
-
 // A value with its LF already (the keyword tables).
 void LineKeyword(PclPdev* p, const char* prefix, const char* keyword) { PclWritePjlLine(p, prefix, nullptr, keyword); }
 
@@ -397,7 +390,7 @@ void WritePclStateStart(PclPdev* p) {
 
 void WriteJobCopiesAndDuplex(PclPdev* p) {
   const auto& d = p->devmode.pub;
-  const int collate = Collate(p);
+  const int collate = JobCollate(p->devmode);
   char v[16];
   if (p->devmode.jobType.get() == 0 && collate != 1) {
     FormatText(v, sizeof v, "%d", static_cast<int>(p->copies));
@@ -593,7 +586,7 @@ void CopiesLines(PclPdev* p, bool longPaper) {
   const long c = static_cast<long>(p->copies);
   const WORD jobType = p->devmode.jobType.get();
   if (longPaper && c < 2 && p->devmode.defaultCopies.get() < 2) return;
-  const int collate = Collate(p);
+  const int collate = JobCollate(p->devmode);
   long q, k;
   if (jobType == 1) q = c == 1 ? 1 : c - 1, k = 1;
   else if (jobType == 2) q = 1, k = 1;
