@@ -34,7 +34,7 @@ struct DriverDevmode {
   ze::LeI32 bookletSignature;  // 252
   ze::Le32 bookletFlags;       // 256
   ze::LeI32 zero260;
-  ze::LeI32 zero264;
+  ze::LeI32 zero264;          // 264: zero when built; the booklet's page count while printing
   ze::LeI32 fitPaperId;        // 268: fit-to-page output paper
   ze::Le32 fitFlags;           // 272: bit 0 fit to page, bit 4 cleared when the output paper is replaced
   ze::LeI16 fitPaperWidth;     // 276: copy of the custom size (0.1 mm)
@@ -552,11 +552,37 @@ constexpr WORD kOptFinisher = 0x1, kOptHardDisk = 0x2, kOptEncryptedOnly = 0x4, 
 constexpr WORD kOptCardAuth = 0x20, kOptMask = 0x2F;
 // Detail bits (detailBits, 1060).
 constexpr WORD kDetailDriverScaling = 0x1, kDetailAppCollate = 0x10;
+// The job's collation: the application's when the driver leaves it to the
+// application, else the driver's own.
+inline SHORT JobCollate(const DriverDevmode& d) {
+  return (d.detailBits.get() & kDetailAppCollate) ? d.pub.dmCollate.get() : d.driverCollate.get();
+}
 // The punching word: the high half of the finishing bits (1070).
 inline WORD PunchingWord(const DriverDevmode& d) { return static_cast<WORD>(d.finishing.get() >> 16); }
 inline void ClearPunchingWord(DriverDevmode& d) { d.finishing.set(d.finishing.get() & 0xFFFF); }
 // Job options (jobOptions, 1024).
 constexpr DWORD kJobKeepOnDisk = 0x4;
+// The colour-matching bytes (gproColor, 1742-1748).
+enum GproColorByte : size_t {
+  kGproMode,           // 1742
+  kGproRgbProfile,     // 1743
+  kGproCmykProfile,    // 1744
+  kGproOutputProfile,  // 1745
+  kGproIntent,         // 1746
+  kGproPrecision,      // 1747: the colour operation type
+  kGproBlackMode,      // 1748: bit 0 the black generation
+};
+// The black RGB colours (blackRgb, 4392-4412), each 0x00BBGGRR.
+enum BlackRgbColour : size_t {
+  kBlackLimitColour,      // 4392
+  kBlackLimitMono,        // 4396
+  kBlackThresholdColour,  // 4400
+  kBlackThresholdMono,    // 4404
+  kBlackDensityColour,    // 4408
+  kBlackDensityMono,      // 4412
+};
+static_assert(offsetof(DriverDevmode, gproColor) + kGproBlackMode == 1748);
+static_assert(offsetof(DriverDevmode, blackRgb) + sizeof(ze::Le32) * kBlackDensityMono == 4412);
 
 // The DEVMODE's texts, read within their fields (an incoming record may lack
 // a terminator); comparison folds ASCII letters.

@@ -119,7 +119,7 @@ void TileCounts(LONGLONG w, LONGLONG h, LONGLONG division, LONGLONG* columns, LO
 }
 
 void ClampScaledClip(const PclPdev* p, SURFOBJ* s, CLIPOBJ* clip) {
-  if (!clip || !s || !(DmBytes(p)[1060] & 1)) return;
+  if (!clip || !s || !(p->devmode.detailBits.get() & kDetailDriverScaling)) return;
   RECTL& b = clip->rclBounds;
   b.left = std::min(b.left, s->sizlBitmap.cx);
   b.right = std::min(b.right, s->sizlBitmap.cx);

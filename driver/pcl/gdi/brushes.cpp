@@ -100,8 +100,8 @@ void EnlargePattern(const SURFOBJ* pat, XLATEOBJ* xlate, LONG factor, ULONG stri
 }  // namespace
 
 LONG BrushEnlargement(const PclPdev* p, ULONG style) {
-  if (!p || style < HS_DDI_MAX || (DmWord(p, 404) & 1)) return 1;
-  const SHORT f = DmShort(p, 2802);
+  if (!p || style < HS_DDI_MAX || (p->devmode.jobInfoWatermarkFlags.get() & 1)) return 1;
+  const SHORT f = p->devmode.patternSize.get();
   return f >= 2 && f <= 4 ? f : 1;
 }
 

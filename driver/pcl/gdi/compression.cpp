@@ -359,7 +359,7 @@ BOOL EncodeColorRow(const BYTE* row, DWORD length, BYTE* seed, PclPdev* pdev, DW
     std::memset(seed, 0, length);
   }
   if (b.count + 3 + length > b.capacity) return FALSE;
-  const bool triple = (DmBytes(pdev)[1060] & 0x80) && bitsPerPixel >= 16 && bitsPerPixel <= 32;
+  const bool triple = (pdev->devmode.detailBits.get() & 0x80) && bitsPerPixel >= 16 && bitsPerPixel <= 32;
   BYTE* payload = b.data + b.count + 3;
   const int delta = DeltaRow(length, row, seed, payload);
   const auto shorter = [&](int n) { return n >= 0 && static_cast<DWORD>(n) < length; };

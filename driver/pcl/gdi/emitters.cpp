@@ -12,7 +12,7 @@
 
 namespace {
 
-bool Grey(const PclPdev* p) { return DmWord(p, 898) != 1; }
+bool Grey(const PclPdev* p) { return p->devmode.colorOutput.get() != 1; }
 
 BOOL Pcl(PclPdev* p, const char* prefix, char letter, LONG value, BOOL final = TRUE) {
   SwitchToPcl(p);
@@ -62,16 +62,18 @@ void ResetDrawingCaches(PclPdev* p) {
 }
 
 bool DarkSubstitutionOn(const PclPdev* p) {
-  if (DmShort(p, 470) != 1) return false;
-  const WORD flags = DmWord(p, 4388);
-  return Grey(p) ? (flags & 2) && DmDword(p, 4420) : (flags & 1);
+  if (p->devmode.tonerSave.get() != 1) return false;
+  const WORD flags = p->devmode.trueBlackSave.get();
+  return Grey(p) ? (flags & 2) && p->devmode.monoTonerSave.get() : (flags & 1);
 }
 
 DWORD SubstituteDarkColour(const PclPdev* p, DWORD colour) {
   if (!DarkSubstitutionOn(p)) return colour;
   const bool grey = Grey(p);
-  const DWORD limit = DmDword(p, grey ? 4396 : 4392), floor = DmDword(p, grey ? 4404 : 4400),
-              replacement = DmDword(p, grey ? 4412 : 4408);
+  const auto& rgb = p->devmode.blackRgb;
+  const DWORD limit = rgb[grey ? kBlackLimitMono : kBlackLimitColour].get(),
+              floor = rgb[grey ? kBlackThresholdMono : kBlackThresholdColour].get(),
+              replacement = rgb[grey ? kBlackDensityMono : kBlackDensityColour].get();
   for (int s = 0; s < 24; s += 8)
     if (((colour >> s) & 0xFF) >= ((limit >> s) & 0xFF)) return colour;
   DWORD out = colour & 0xFF000000;
@@ -158,7 +160,7 @@ BOOL SetRotation(PclPdev* p, LONG degrees) {
 BOOL SetMergeControl(PclPdev* p, LONG rop3) {
   if ((p->status & kStatusWatermarkBracket) || (p->status & 0x100000))
     rop3 = (p->status & kStatusSecondBracket) ? 0xA0 : 0xA8;
-  if (!Grey(p) && DmShort(p, 4386) == 1) rop3 &= 0xAA;
+  if (!Grey(p) && p->devmode.redOnBlackDialog.get() == 1) rop3 &= 0xAA;
   if (p->cache.mergeRop == rop3) return TRUE;
   p->cache.mergeRop = rop3;
   return WriteHpgl(p, "MC1,%d", rop3);
@@ -178,13 +180,13 @@ BOOL SetInputWindowClip(PclPdev* p, const RECTL* clip) {
   if (p->devmode.pub.dmDuplex.get() == 1) {
     // The page window's corners in plotter units, unscaled.
     // A poster tile's window is its sheet's, not moved with the page.
-    const BYTE flags = DmBytes(p)[1060];
-    DmBytes(p)[1060] = static_cast<BYTE>(flags & ~1);
+    const WORD flags = p->devmode.detailBits.get();
+    p->devmode.detailBits.set(static_cast<WORD>(flags & ~kDetailDriverScaling));
     const LONG ox = p->originX, oy = p->originY;
     if (p->devmode.layoutMode.get() == 2) p->originX = p->originY = 0;
     const POINTL a = PlotterPoint(p, w[0], w[3]), b = PlotterPoint(p, w[2], w[1]);
     p->originX = ox, p->originY = oy;
-    DmBytes(p)[1060] = flags;
+    p->devmode.detailBits.set(flags);
     return WriteHpgl(p, "IW%d,%d,%d,%d", a.x, a.y, b.x, b.y);
   }
   LONG width = static_cast<LONG>(p->printableWidth), height = static_cast<LONG>(p->printableHeight);
@@ -250,7 +252,7 @@ BOOL StartRasterImage(PclPdev* p, LONG height, LONG width, LONG mode, DWORD bits
   if (p->cache.rasterHeight != height) Pcl(p, "\x1B*r", 't', height), p->cache.rasterHeight = height;
   if (p->cache.rasterWidth != width) Pcl(p, "\x1B*r", 's', width), p->cache.rasterWidth = width;
   Pcl(p, "\x1B*r", 'a', mode);
-  const bool slash = (DmBytes(p)[1060] & 0x80) && bits >= 16 && bits <= 32;
+  const bool slash = (p->devmode.detailBits.get() & 0x80) && bits >= 16 && bits <= 32;
   return Pcl(p, slash ? "\x1B/b" : "\x1B*b", 'm', 5);
 }
 
@@ -312,10 +314,11 @@ BOOL ConfigureImageData(PclPdev* p, DWORD cid, LONG render, LONG encoding) {
   Pcl(p, "\x1B*t", 'j', render);
   BYTE v0, v1;
   if (Grey(p)) {
-    v0 = DmBytes(p)[422], v1 = DmBytes(p)[432];
+    v0 = static_cast<BYTE>(p->devmode.darkness.get()), v1 = static_cast<BYTE>(p->devmode.contrast.get());
   } else {
-    v0 = DmShort(p, 936) == 0 && DmShort(p, 2776) ? 20 : DmBytes(p)[918];
-    v1 = DmBytes(p)[920];
+    const DriverDevmode& dm = p->devmode;
+    v0 = dm.colorMode.get() == 0 && dm.colorOption2776.get() ? 20 : static_cast<BYTE>(dm.colorDarkness.get());
+    v1 = static_cast<BYTE>(p->devmode.colorContrast.get());
   }
   Configure3(p, 6, 0, v0);
   return Configure3(p, 6, 1, v1);
@@ -349,7 +352,7 @@ BOOL SelectPalette(PclPdev* p, LONG id) {
 
 BOOL LoadGreyPalette(PclPdev* p) {
   SelectPalette(p, 4);
-  const bool substitute = DmShort(p, 470) == 1;
+  const bool substitute = p->devmode.tonerSave.get() == 1;
   for (DWORD i = 0; i < 256; ++i) {
     const DWORD grey = SubstituteDarkColour(p, i | i << 8 | i << 16) & 0xFFFFFF;
     (void)substitute;
@@ -381,18 +384,18 @@ DWORD PaletteCid(const PclPdev* p, LONG id) {
   static const BYTE kBits[7] = {0, 8, 1, 4, 8, 1, 1};
   DWORD driver = id < 5 ? 6 : 5, flag = 0;
   const bool capBit = p->caps.flags.get() & 0x4000000;
-  if (DmShort(p, 936) == 1) {
-    if (DmShort(p, 910) == 2) {
+  if (p->devmode.colorMode.get() == 1) {
+    if (p->devmode.colorAdjust.get() == 2) {
       driver = 0xFF, flag = 1;
     } else if (capBit) {
       driver = 0xFF, flag = 1;
-      if (DmShort(p, 902)) {
+      if (p->devmode.colorImageSmooth.get()) {
         flag = 0;
-        const SHORT v = DmShort(p, 912);
+        const SHORT v = p->devmode.colorAdjustOption.get();
         driver = v == 1 ? 6 : v == 2 ? 2 : v == 3 ? 7 : 8;
       }
     }
-  } else if (DmShort(p, 936) == 0 && capBit) {
+  } else if (p->devmode.colorMode.get() == 0 && capBit) {
     driver = 6;
   }
   return driver | static_cast<DWORD>(kBits[id]) << 8 | flag << 16;

@@ -1,6 +1,7 @@
 #include "driver/pcl/gdi/escapes.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "driver/common/gdi/module_entries.h"
@@ -79,8 +80,8 @@ void Put(BYTE* out, size_t at, T v) {
 }
 
 // A wide text of the DEVMODE copied with its NUL into a field of `chars`.
-void PutText(BYTE* out, size_t at, const BYTE* dm, size_t from, size_t chars) {
-  std::memcpy(out + at, dm + from, 2 * chars);
+void PutText(BYTE* out, size_t at, const DriverDevmode& dm, size_t from, size_t chars) {
+  std::memcpy(out + at, dm.bytes() + from, 2 * chars);
   out[at + 2 * chars - 2] = out[at + 2 * chars - 1] = 0;
 }
 
@@ -92,29 +93,32 @@ ULONG WatermarkAnswer(PclPdev* p, ULONG size, const void* input, ULONG outSize, 
     ULONG end = 0;
     while (end + 1 < limit && (in[end] || in[end + 1])) end += 2;
     if (end + 1 >= limit) return 0;
-    std::memset(DmBytes(p) + 514, 0, 128);
-    std::memcpy(DmBytes(p) + 514, in, end);
+    BYTE* text = p->devmode.watermarkText.b;
+    std::memset(text, 0, sizeof p->devmode.watermarkText.b);
+    std::memcpy(text, in, end);
   }
   if (!output) return 1;
   if (outSize < kWatermarkAnswerSize) return 0;
   BYTE* out = static_cast<BYTE*>(output);
-  const BYTE* dm = DmBytes(p);
-  Put<WORD>(out, 16, DmWord(p, 770));
-  Put<WORD>(out, 18, DmWord(p, 772));
-  Put<DWORD>(out, 20, DmDword(p, 776));
-  Put<WORD>(out, 24, DmWord(p, 780));
-  Put<WORD>(out, 28, DmWord(p, 782));
-  PutText(out, 32, dm, 474, 64);
-  PutText(out, 160, dm, 642, 32);
-  PutText(out, 224, dm, 706, 32);
-  PutText(out, 288, dm, 514, 64);
-  Put<DWORD>(out, 416, DmDword(p, 788));
-  out[420] = dm[784];
-  out[421] = dm[792];
-  Put<WORD>(out, 492, DmWord(p, 1716));
-  Put<WORD>(out, 494, DmWord(p, 1718));
-  Put<WORD>(out, 496, DmWord(p, 2488));
-  return p->devmode.watermarkFlags.get();
+  const DriverDevmode& dm = p->devmode;
+  Put<WORD>(out, 16, dm.watermarkSize.get());
+  Put<WORD>(out, 18, dm.watermarkAngle.get());
+  Put<DWORD>(out, 20, dm.watermarkColor.get());
+  Put<WORD>(out, 24, dm.watermarkX.get());
+  Put<WORD>(out, 28, dm.watermarkY.get());
+  // The name's answer field is as wide as the text's: it takes the name and
+  // the start of the text after it.
+  PutText(out, 32, dm, offsetof(DriverDevmode, watermarkName), 64);
+  PutText(out, 160, dm, offsetof(DriverDevmode, watermarkFace), 32);
+  PutText(out, 224, dm, offsetof(DriverDevmode, watermarkText2), 32);
+  PutText(out, 288, dm, offsetof(DriverDevmode, watermarkText), 64);
+  Put<DWORD>(out, 416, dm.watermarkWeight.get());
+  out[420] = static_cast<BYTE>(dm.watermarkItalic.get());
+  out[421] = static_cast<BYTE>(dm.watermarkCharSet.get());
+  Put<WORD>(out, 492, dm.watermarkPosition.get());
+  Put<WORD>(out, 494, dm.watermarkFrame.get());
+  Put<WORD>(out, 496, dm.jobInfoTextFlags.get());
+  return dm.watermarkFlags.get();
 }
 
 }  // namespace
@@ -174,7 +178,7 @@ ULONG PclEscape(PclPdev* p, ULONG code, ULONG size, const void* input, ULONG out
       std::memcpy(output, &p->jobId, 4);
       return 1;
     case 11037: return (p->status & kStatusDocStarted) ? 1 : 0;
-    case 11038: return DmWord(p, 404);
+    case 11038: return p->devmode.jobInfoWatermarkFlags.get();
     case 11044: return 0;
     case 11045: return WatermarkAnswer(p, size, input, outSize, output);
     case 11046: p->status |= kStatusSecondBracket; return 1;
@@ -183,29 +187,28 @@ ULONG PclEscape(PclPdev* p, ULONG code, ULONG size, const void* input, ULONG out
       if (size < 4) return 0;
       LONG v;
       std::memcpy(&v, in, 4);
-      SetDmWord(p, 404, static_cast<WORD>((DmWord(p, 404) & ~1u) | (v ? 1u : 0u)));
+      auto& flags = p->devmode.jobInfoWatermarkFlags;
+      flags.set(static_cast<WORD>((flags.get() & ~1u) | (v ? 1u : 0u)));
       return 1;
     }
     case 11100: p->paperCode11100 = static_cast<WORD>(size); return 1;
     case 11200:
     case 11202: return 1;
     case 11201: {
-      if (size < 4424 || !output || outSize < 2) return 0;
-      WORD dmSize, extra;
-      std::memcpy(&dmSize, in + 68, 2);
-      std::memcpy(&extra, in + 70, 2);
-      if (static_cast<ULONG>(dmSize) + extra != 4424) return 0;
-      WORD collate;
-      if (in[1060] & 0x10) std::memcpy(&collate, in + offsetof(DEVMODEW, dmCollate), 2);
-      else std::memcpy(&collate, in + 1052, 2);
-      std::memcpy(output, &collate, 2);
+      if (size < kDriverDevmodeSize || !output || outSize < 2) return 0;
+      const auto* dm = reinterpret_cast<const DriverDevmode*>(in);
+      if (static_cast<ULONG>(dm->pub.dmSize.get()) + dm->pub.dmDriverExtra.get() != kDriverDevmodeSize) return 0;
+      ze::StoreLe<int16_t>(static_cast<BYTE*>(output), JobCollate(*dm));
       return 1;
     }
     case 11203: return 0;
-    case 11204:
-      if (size < 1742 || !output || outSize < 2) return 0;
-      std::memcpy(output, in + 1740, 2);
+    case 11204: {
+      // A DEVMODE that reaches at least to the end of the long paper's margin.
+      constexpr size_t kMargin = offsetof(DriverDevmode, longPaperMargin);
+      if (size < kMargin + sizeof(ze::Le16) || !output || outSize < 2) return 0;
+      std::memcpy(output, in + kMargin, sizeof(ze::Le16));
       return 1;
+    }
     default: return 0;
   }
 }

@@ -111,7 +111,7 @@ BOOL WINAPI EndDoc(SURFOBJ* so, FLONG flags) {
     (void)flags;
     if (!p) return FALSE;
     if (!p->raster && !HasDriverSurface(so)) return TRUE;
-    if (DmWord(p, 898) == 1 && DmWord(p, 2788)) UnloadImageModule(p);
+    if (p->devmode.colorOutput.get() == 1 && p->devmode.superColor.get()) UnloadImageModule(p);
     return p->raster ? PclEndDocRaster(so) : PclEndDocVector(so);
   });
 }

@@ -52,21 +52,23 @@ BOOL SetupHalftoneScreen(PclPdev* pdev) {
     source.swap(doubled);
     w *= 2;
   }
-  if (DmBytes(pdev)[430] & 0x2) {
-    SetDmWord(pdev, 432, 255);
-    SetDmWord(pdev, 422, 0);
+  if (pdev->devmode.colorFlag.get() & 0x2) {
+    pdev->devmode.contrast.set(255);
+    pdev->devmode.darkness.set(0);
   }
-  const DWORD rotation = !pdev->rotated ? 0 : DmShort(pdev, 428) < 0 ? 1 : 2;
+  const DWORD rotation = !pdev->rotated ? 0 : pdev->devmode.zero428.get() < 0 ? 1 : 2;
   // A turned matrix has the source's rows as its columns.
   pdev->matrixWidth = rotation ? h : w;
   pdev->matrixHeight = rotation ? w : h;
   FreeMatrix(pdev);
   pdev->matrix = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(w) * h));
   if (!pdev->matrix) return FALSE;
-  const DWORD toneX = DmWord(pdev, 422), toneY = DmWord(pdev, 432);
+  // The tones are read unsigned: a negative one is above 255, no curve.
+  const DWORD toneX = static_cast<WORD>(pdev->devmode.darkness.get());
+  const DWORD toneY = static_cast<WORD>(pdev->devmode.contrast.get());
   if (toneX < 256)
     BuildThresholdMatrix(toneX, toneY, screen->ramp, {w, h}, source.data(), {pdev->matrixWidth, pdev->matrixHeight},
-                         pdev->matrix, (DmBytes(pdev)[424] & 0x4) ? TRUE : FALSE, rotation);
+                         pdev->matrix, (pdev->devmode.optionBits424.get() & 0x4) ? TRUE : FALSE, rotation);
   return TRUE;
 }
 

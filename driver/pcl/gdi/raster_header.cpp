@@ -120,10 +120,10 @@ const char* MediaWord(BYTE media) {
 bool EnvelopeRotation(const PclPdev* p) { return p->caps.flags.get() & kCapEnvMode; }
 
 int Orientation(const PclPdev* p) {
-  const bool reverse = DmBytes(p)[424] & 0x2;
+  const bool reverse = p->devmode.optionBits424.get() & 0x2;
   int o;
   if (!p->rotated) o = reverse ? 2 : 0;
-  else o = reverse || DmWord(p, 804) == 0 ? 3 : 1;
+  else o = reverse || p->devmode.landscapeDirection.get() == 0 ? 3 : 1;
   if (EnvelopeRotation(p)) {
     const SHORT paper = p->devmode.pub.dmPaperSize.get();
     static const int kTurn90[4] = {3, 0, 1, 2}, kTurn180[4] = {2, 3, 0, 1};
@@ -167,11 +167,11 @@ WORD WriteRasterJobHeader(PclPdev* p) {
   const DriverDevmode& dm = p->devmode;
   char line[96];
   Put(p, kUel);
-  const WORD jobType = DmWord(p, 926);
+  const WORD jobType = p->devmode.jobType.get();
   if (jobType == 1 || jobType == 2) {
     // The PIN is a secret: formatted straight into the block, never traced.
     FormatText(line, sizeof line, jobType == 1 ? "@PJL ZEPPROOF PASSWORD=%4d\n" : "@PJL ZEPSECURE PASSWORD=%4d\n",
-               static_cast<int>(DmDword(p, 940)));
+               static_cast<int>(p->devmode.pin.get()));
     Put(p, line);
     SecureZeroMemory(line, sizeof line);
   }
@@ -179,15 +179,15 @@ WORD WriteRasterJobHeader(PclPdev* p) {
   Put(p, "GOOD\n");
   Put(p, "@PJL SET ZEPPAPERSIZECHECK=ENABLE\n");
   Put(p, dm.pub.dmDefaultSource.get() == 4 ? "@PJL SET MANUALFEED=ON\n" : "@PJL SET MANUALFEED=OFF\n");
-  const WORD density = DmWord(p, 456);
+  const WORD density = p->devmode.densitySelector.get();
   FormatText(line, sizeof line, "@PJL SET DENSITY=%d\n", density <= 4 ? density + 1 : 3);
   Put(p, line);
-  const BYTE media = DmBytes(p)[458];
+  const BYTE media = p->devmode.mediaType;
   for (int tray = 1; tray <= (media == 6 ? 4 : 5); ++tray) {
     FormatText(line, sizeof line, "@PJL SET ZEPMEDIAINTRAY%d=%s\n", tray, MediaWord(media));
     Put(p, line);
   }
-  Put(p, DmWord(p, 800) ? "@PJL SET ZEPAUTOTRAYSWITCH=ON\n" : "@PJL SET ZEPAUTOTRAYSWITCH=OFF\n");
+  Put(p, p->devmode.autoTray.get() ? "@PJL SET ZEPAUTOTRAYSWITCH=ON\n" : "@PJL SET ZEPAUTOTRAYSWITCH=OFF\n");
   const char* resolution = "600";
   if (Fields(p) & DM_PRINTQUALITY) {
     const SHORT y = dm.pub.dmYResolution.get();
@@ -196,7 +196,8 @@ WORD WriteRasterJobHeader(PclPdev* p) {
   Put(p, std::string("@PJL SET RESOLUTION=") + resolution + "\n\n");
   FormatText(line, sizeof line, "@PJL SET COPIES=%d\n", static_cast<int>(p->copies));
   Put(p, line);
-  Put(p, DmWord(p, 900) == 1 ? "@PJL SET LPARM:PCL ZEPTRUEBLACK=OFF\n" : "@PJL SET LPARM:PCL ZEPTRUEBLACK=ON\n");
+  Put(p, p->devmode.blackFinishFlag.get() == 1 ? "@PJL SET LPARM:PCL ZEPTRUEBLACK=OFF\n"
+                                                : "@PJL SET LPARM:PCL ZEPTRUEBLACK=ON\n");
   Put(p, "@PJL ENTER LANGUAGE=PCL\n");
   return static_cast<WORD>(p->block.count - start);
 }
@@ -244,7 +245,7 @@ BOOL StartRasterGraphics(PclPdev* p) {
   Escape(p, "\x1B&u", r, 'd');
   Escape(p, "\x1B*t", r, 'r');
   if (p->devmode.pub.dmDuplex.get() != 1) {
-    const int side = p->pageCount == 1 ? ((DmBytes(p)[884] & 1) ? 2 : 1) : 0;
+    const int side = p->pageCount == 1 ? ((p->devmode.firstPageBack.get() & 1) ? 2 : 1) : 0;
     Escape(p, "\x1B&a", side, 'g');
   }
   return SendBlock(p);

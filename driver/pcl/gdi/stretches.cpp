@@ -17,7 +17,7 @@ namespace {
 
 constexpr DWORD kSrcInvert = 0x6666;
 
-bool Scaled(const PclPdev* p) { return DmBytes(p)[1060] & 1; }
+bool Scaled(const PclPdev* p) { return p->devmode.detailBits.get() & kDetailDriverScaling; }
 
 // a + (b - a) * num / den, rounded to the nearest, in 64 bits.
 LONG Proportion(LONG a, LONG b, LONGLONG num, LONGLONG den) {

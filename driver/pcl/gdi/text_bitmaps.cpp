@@ -69,7 +69,7 @@ BOOL SendGlyphRaster(PclPdev* p, const Work& w, const RECTL& r, LONG merge, LONG
   const LONG width = std::min(r.right, w.width) - r.left, height = r.bottom - r.top;
   if (width <= 0 || height <= 0) return TRUE;
   const LONG res = p->resolution ? p->resolution : 600;
-  if ((p->devmode.detailBits.get() & 1) && p->scale != 1000) {
+  if ((p->devmode.detailBits.get() & kDetailDriverScaling) && p->scale != 1000) {
     const LONG dw = static_cast<LONG>(static_cast<int64_t>(p->scale) * width * 72 / (res * 10));
     const LONG dh = static_cast<LONG>(static_cast<int64_t>(p->scale) * height * 72 / (res * 10));
     if (dw <= 0 || dh <= 0) return TRUE;
@@ -153,7 +153,8 @@ BOOL GlyphBitmapText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, REC
   }
   BOOL result = TRUE;
   if (opaque && opaqueBrush) {
-    if (fore && fore->iSolidColor == 0 && ((DmWord(p, 1066) & 1) || p->devmode.pub.dmPrintQuality.get() == -4))
+    const bool overprint = p->devmode.overprint.get() & 1;
+    if (fore && fore->iSolidColor == 0 && (overprint || p->devmode.pub.dmPrintQuality.get() == -4))
       t.blackMerge = true;
     if (!FillTextRect(s, clip, opaque, opaqueBrush, origin, mix)) return FALSE;
   }

@@ -119,7 +119,7 @@ LONG FontEmPoints(PclPdev* p, FONTOBJ* font) {
   const int64_t r = p->resolution ? p->resolution : 600;
   int64_t points = (l * 72 + r / 2) / r;
   const WORD scale = p->scale;
-  if ((DmBytes(p)[1060] & 1) && scale != 1000 && scale) points = points * scale / 1000;
+  if ((p->devmode.detailBits.get() & kDetailDriverScaling) && scale != 1000 && scale) points = points * scale / 1000;
   return static_cast<LONG>(points);
 }
 

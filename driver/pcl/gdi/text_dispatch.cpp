@@ -19,7 +19,7 @@ constexpr size_t kSubstEntry = 68;
 bool Watermark(const PclPdev* p) { return p->status & kStatusWatermarkBracket; }
 
 bool HighQuality(const PclPdev* p) { return p->devmode.pub.dmPrintQuality.get() == -4; }
-bool OverprintBlack(const PclPdev* p) { return (DmWord(p, 1066) & 1) || HighQuality(p); }
+bool OverprintBlack(const PclPdev* p) { return (p->devmode.overprint.get() & 1) || HighQuality(p); }
 
 // A name of the metrics (family or face), or null.
 LPCWSTR MetricsName(const IFIMETRICS* m, PTRDIFF offset) {

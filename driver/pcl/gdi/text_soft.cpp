@@ -284,7 +284,7 @@ BOOL DownloadedFontText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, 
     if (!trueType) return FALSE;
     outline = !(text->flAccel & SO_GLYPHINDEX_TEXT);
   }
-  const bool scaled = (p->devmode.detailBits.get() & 1) && p->scale != 1000;
+  const bool scaled = (p->devmode.detailBits.get() & kDetailDriverScaling) && p->scale != 1000;
   if (scaled) outline = true;
   t.outline = outline;
   if (outline && IsTransformUnsupported(p, font, text)) {
@@ -302,7 +302,7 @@ BOOL DownloadedFontText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, 
     }
   }
   const bool pattern = fore && fore->iSolidColor == 0xFFFFFFFF;
-  const bool black = fore && !pattern && fore->iSolidColor == 0 && ((DmWord(p, 1066) & 1) || HighQuality(p));
+  const bool black = fore && !pattern && fore->iSolidColor == 0 && ((p->devmode.overprint.get() & 1) || HighQuality(p));
   SetMergeControl(p, black ? 168 : 184);
   BRUSHOBJ solid{};
   if (!SelectTextColor(p, pattern ? &solid : fore)) return FALSE;

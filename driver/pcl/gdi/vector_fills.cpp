@@ -17,7 +17,7 @@ namespace {
 // Patterns above this many bytes of bits are not built.
 constexpr ULONGLONG kMaxPatternBytes = 64ull << 20;
 
-bool Colour(PclPdev* p) { return DmWord(p, 898) == 1; }
+bool Colour(PclPdev* p) { return p->devmode.colorOutput.get() == 1; }
 bool IsHatch(const PclRealizedBrush* b) { return b && b->style < HS_DDI_MAX; }
 
 // A pixel's colour value: indices through the colour table, 24-bit pixels
@@ -53,7 +53,7 @@ bool Neutral(LONG c) { return c >= 0 && (c & 0xFF) == (c >> 8 & 0xFF) && (c & 0x
 // Both first colours neutral greys, in colour mode with neutral greys asked
 // for.
 bool BrushGreyRoad(PclPdev* p, const PclRealizedBrush* b) {
-  if (p->raster || !Colour(p) || !(DmBytes(p)[1060] & 0x2) || !p->matrix || !p->matrixWidth) return false;
+  if (p->raster || !Colour(p) || !(p->devmode.detailBits.get() & 0x2) || !p->matrix || !p->matrixWidth) return false;
   LONG two[2];
   TwoColours(b, two);
   return Neutral(two[0]) && Neutral(two[1]);
@@ -81,7 +81,7 @@ bool SetBit(std::vector<BYTE>& bits, ULONGLONG at) {
 
 // The page transform of a rectangle's extent, with the per-mille scale.
 LONG Scaled(const PclPdev* p, LONG v) {
-  if (!(DmBytes(p)[1060] & 1) || p->scale == 1000) return v;
+  if (!(p->devmode.detailBits.get() & kDetailDriverScaling) || p->scale == 1000) return v;
   const LONG s = static_cast<LONG>(static_cast<LONGLONG>(v) * p->scale / 1000);
   return s ? s : (v > 0 ? 1 : v < 0 ? -1 : 0);
 }
@@ -178,8 +178,8 @@ BOOL DownloadBrushPattern(PclPdev* p, const PclRealizedBrush* b, BOOL transparen
   const bool grey = BrushGreyRoad(p, b);
   // Under merge control 0xA0 the pens keep their colours as they are: the
   // dark-colour substitution is off for them.
-  const WORD substitution = DmWord(p, 470);
-  if (p->cache.mergeRop == 0xA0) SetDmWord(p, 470, 0);
+  const WORD substitution = p->devmode.tonerSave.get();
+  if (p->cache.mergeRop == 0xA0) p->devmode.tonerSave.set(0);
   if (grey) {
     SetPenColor(p, 0xFFFFFF, 0);
     SetPenColor(p, 0x000000, 1);
@@ -192,7 +192,7 @@ BOOL DownloadBrushPattern(PclPdev* p, const PclRealizedBrush* b, BOOL transparen
     SetPenColor(p, static_cast<DWORD>(two[0]), 0);
     SetPenColor(p, static_cast<DWORD>(two[1] < 0 ? two[0] : two[1]), 1);
   }
-  SetDmWord(p, 470, substitution);
+  p->devmode.tonerSave.set(substitution);
   const bool held = (b->style < HS_DDI_MAX && b->style == p->downloadedStyle && two[0] == p->downloadedColours[0] &&
                      two[1] == p->downloadedColours[1]) ||
                     (b->brushId && b->brushId == p->downloadedBrush);

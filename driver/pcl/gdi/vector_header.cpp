@@ -10,6 +10,7 @@
 #include "driver/common/job/pjl_text.h"
 #include "driver/core/lookups.h"
 #include "driver/pcl/gdi/emitters.h"
+#include "driver/pcl/gdi/binding.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/spool.h"
 #include "driver/pcl/gdi/vector_road.h"
@@ -145,11 +146,11 @@ int TrayOfKind(WORD kind) {
 }
 
 bool IsCoverPage(const PclPdev* p) {
-  if (!DmWord(p, 1084)) return false;
+  if (!p->devmode.coverPrint.get()) return false;
   const DWORD page = p->pageCount;
   const DWORD flags = p->devmode.bookletFlags.get();
   if (p->devmode.layoutMode.get() == 1 && (flags & 0x80)) {
-    const DWORD count = DmDword(p, 264);
+    const DWORD count = p->devmode.zero264.get();
     const DWORD a = (flags & 0x20) ? ((count + 7) >> 2) & 0x3FFE : ((count + 3) >> 1) & 0x7FFE;
     return page + 2 == a || page + 1 == a;
   }
@@ -159,11 +160,11 @@ bool IsCoverPage(const PclPdev* p) {
 
 void PageBinAndMedia(const PclPdev* p, WORD* bin, WORD* media) {
   if (IsCoverPage(p)) {
-    *bin = DmWord(p, 1086);
-    *media = DmWord(p, 1088);
+    *bin = p->devmode.coverSource.get();
+    *media = p->devmode.coverThickness.get();
   } else {
     *bin = static_cast<WORD>(p->devmode.pub.dmDefaultSource.get());
-    *media = DmWord(p, 458);
+    *media = p->devmode.mediaType;
   }
   if (Paper(p) == 257 || Paper(p) == 258) *bin = 4;
 }
@@ -180,8 +181,8 @@ DWORD WriteFinishingPjl(PclPdev* p) {
   const DWORD pages = p->devmode.pagesPerSheet.get();
   const bool twoSix = pages == 2 || pages == 6 || pages == 8;
   const bool portrait = Portrait(p) ? !twoSix : (p->devmode.pub.dmOrientation.get() == 2 && twoSix);
-  const DWORD bits = DmDword(p, 1068), s = bits & 0x17F0;
-  const bool bin18 = DmWord(p, 928) == 18;
+  const DWORD bits = p->devmode.finishing.get(), s = bits & 0x17F0;
+  const bool bin18 = p->devmode.outputBin.get() == 18;
   if (bin18 && s) {
     Line(p, "@PJL SET ZEPSTAPLER=ON");
     const char* position = nullptr;
@@ -203,7 +204,7 @@ DWORD WriteFinishingPjl(PclPdev* p) {
   }
   if (bin18 && bits > 0xFFFF) {
     Line(p, "@PJL SET ZEPPUNCH=ON");
-    if ((DmBytes(p)[1750] & 0x1F) == 6) Line(p, "@PJL SET ZEPPUNCHHOLES=", (bits & 0x20000) ? "3" : "2");
+    if ((p->devmode.punchUnit & 0x1F) == 6) Line(p, "@PJL SET ZEPPUNCHHOLES=", (bits & 0x20000) ? "3" : "2");
   } else {
     Line(p, "@PJL SET ZEPPUNCH=OFF");
   }
@@ -226,9 +227,9 @@ DWORD WriteFinishingPjl(PclPdev* p) {
 }
 
 void WriteColorMatchingPjl(PclPdev* p) {
-  const BYTE* b = DmBytes(p);
-  LineNumber(p, "@PJL SET ZEPRGBPROFILENUM=", b[1743]);
-  const BYTE cmyk = b[1744];
+  const BYTE* b = p->devmode.gproColor;
+  LineNumber(p, "@PJL SET ZEPRGBPROFILENUM=", b[kGproRgbProfile]);
+  const BYTE cmyk = b[kGproCmykProfile];
   if (cmyk <= 3) {
     static const char* const kSimulation[] = {"OFF", "SWOP", "EUROSCALE", "JAPAN"};
     Line(p, "@PJL SET ZEPCMYKPROFILENUM=", "0");
@@ -236,27 +237,27 @@ void WriteColorMatchingPjl(PclPdev* p) {
   } else {
     LineNumber(p, "@PJL SET ZEPCMYKPROFILENUM=", cmyk - 3);
   }
-  Line(p, "@PJL SET ZEPRGBTOCMYKSIMULATIONMODE=", b[1742] == 1 ? "ENABLE" : "DISABLE");
-  LineNumber(p, "@PJL SET ZEPPRINTPROFILENUM=", b[1745]);
-  if (b[1745]) {
+  Line(p, "@PJL SET ZEPRGBTOCMYKSIMULATIONMODE=", b[kGproMode] == 1 ? "ENABLE" : "DISABLE");
+  LineNumber(p, "@PJL SET ZEPPRINTPROFILENUM=", b[kGproOutputProfile]);
+  if (b[kGproOutputProfile]) {
     static const char* const kIntent[] = {"PERCEPTUAL", "SATURATION", "RELATIVECOLORIMETRIC", "ABSOLUTECOLORIMETRIC"};
-    if (b[1746] <= 3) Line(p, "@PJL SET ZEPRENDERINGINTENT=", kIntent[b[1746]]);
+    if (b[kGproIntent] <= 3) Line(p, "@PJL SET ZEPRENDERINGINTENT=", kIntent[b[kGproIntent]]);
   }
   static const char* const kOperation[] = {"FAST", "NORMAL2", "QUALITY"};
-  if (b[1747] <= 2) Line(p, "@PJL SET ZEPCOLOROPERATIONTYPE=", kOperation[b[1747]]);
-  if (b[1748] & 1) {
+  if (b[kGproPrecision] <= 2) Line(p, "@PJL SET ZEPCOLOROPERATIONTYPE=", kOperation[b[kGproPrecision]]);
+  if (b[kGproBlackMode] & 1) {
     Line(p, "@PJL SET ZEPBKGENERATEMODE=", "IMAGE2GRAPHIC2");
-    SetDmWord(p, 900, 0);
+    p->devmode.blackFinishFlag.set(0);
   } else {
     Line(p, "@PJL SET ZEPBKGENERATEMODE=", "IMAGE1GRAPHIC1");
   }
   Line(p, "@PJL SET ZEPTEXTBKGENERATEMODE=AUTO");
-  Line(p, "@PJL SET ZEPBKPRESERVATIONMODE=", b[1749] ? "ENABLE" : "DISABLE");
+  Line(p, "@PJL SET ZEPBKPRESERVATIONMODE=", p->devmode.textGraphicsBlack ? "ENABLE" : "DISABLE");
 }
 
 namespace {
 
-void ValLight(PclPdev* p) { Line(p, "@PJL SET ZEPVALLIGHT=", DmWord(p, 2448) ? "ON" : "OFF"); }
+void ValLight(PclPdev* p) { Line(p, "@PJL SET ZEPVALLIGHT=", p->devmode.codePrintLite.get() ? "ON" : "OFF"); }
 
 // A resource block: its line with the exact byte count, then the bytes.
 void ResourceWrite(PclPdev* p, const char* location, const void* data, size_t n) {
@@ -301,7 +302,7 @@ void WriteValcodeTrust(PclPdev* p) {
     unsigned short v[7];
   };
   std::vector<Record> records;
-  if (Has(p, kEsc11032) && DmWord(p, 2412)) {
+  if (Has(p, kEsc11032) && p->devmode.codePrintRegions.get()) {
     const std::string list(reinterpret_cast<const char*>(Slot(p, kEsc11032).data), Slot(p, kEsc11032).size);
     size_t at = 0;
     while (at < list.size()) {
@@ -346,9 +347,9 @@ void WriteValcodeTrust(PclPdev* p) {
       data += n;
     }
   std::string custom = "Custom0=" + EscapeText(p, kEsc11033) + "\r\n";
-  if (DmWord(p, 2404)) custom += "Custom1=" + EscapeText(p, kEsc11034) + "\r\n";
-  if (DmWord(p, 2406)) custom += "Custom2=" + EscapeText(p, kEsc11035) + "\r\n";
-  if (DmWord(p, 2408)) custom += "Custom3=" + EscapeText(p, kEsc11036) + "\r\n";
+  if (p->devmode.codePrintCustom[0].get()) custom += "Custom1=" + EscapeText(p, kEsc11034) + "\r\n";
+  if (p->devmode.codePrintCustom[1].get()) custom += "Custom2=" + EscapeText(p, kEsc11035) + "\r\n";
+  if (p->devmode.codePrintCustom[2].get()) custom += "Custom3=" + EscapeText(p, kEsc11036) + "\r\n";
   FormatText(n, sizeof n, "%d,", static_cast<int>(4 + custom.size() + 1));
   data += n;
   data.append("\x04\0\0\0", 4);
@@ -364,10 +365,10 @@ void WriteNoValcodePass(PclPdev* p) {
   // The password as the user interface scrambled it: sent as stored,
   // never traced.
   BYTE bytes[20] = {};
-  if (DmWord(p, 2446) == 2 && Has(p, kEsc11043))
+  if (p->devmode.codePrintMode.get() == 2 && Has(p, kEsc11043))
     std::memcpy(bytes, Slot(p, kEsc11043).data, std::min<size_t>(20, Slot(p, kEsc11043).size));
   else
-    std::memcpy(bytes, DmBytes(p) + 2414, 20);
+    std::memcpy(bytes, p->devmode.codePrintScrambled, sizeof p->devmode.codePrintScrambled);
   Raw(p, bytes, sizeof bytes);
   SecureZeroMemory(bytes, sizeof bytes);
   Raw(p, "\"\n");
@@ -384,20 +385,20 @@ void WritePclStateStart(PclPdev* p) {
   p->refresh = true;
   SelectForeground(p);
   p->refresh = false;
-  if (DmWord(p, 898)) InitPalettes(p);
+  if (p->devmode.colorOutput.get()) InitPalettes(p);
 }
 
 void WriteJobCopiesAndDuplex(PclPdev* p) {
   const auto& d = p->devmode.pub;
-  const int collate = (DmBytes(p)[1060] & 0x10) ? d.dmCollate.get() : DmShort(p, 1052);
+  const int collate = JobCollate(p->devmode);
   char v[16];
-  if (DmWord(p, 926) == 0 && collate != 1) {
+  if (p->devmode.jobType.get() == 0 && collate != 1) {
     FormatText(v, sizeof v, "%d", static_cast<int>(p->copies));
     PclEmitEscape(p, "\x1B&l", 'x', v, FALSE);
   }
   int duplex = 0;
   const SHORT kind = d.dmDuplex.get();
-  if (p->devmode.layoutMode.get() != 2 && !DmWord(p, 412) && (kind == 2 || kind == 3)) {
+  if (p->devmode.layoutMode.get() != 2 && !p->devmode.manualDuplex.get() && (kind == 2 || kind == 3)) {
     duplex = kind == 2 ? 1 : 2;
     const int paper = FindPclPaper(Paper(p)).paper;
     const SHORT w = d.dmPaperWidth.get(), l = d.dmPaperLength.get();
@@ -411,28 +412,29 @@ void WriteJobCopiesAndDuplex(PclPdev* p) {
 namespace {
 
 void PasswordLine(PclPdev* p, bool longPaper, WORD jobType) {
-  const bool permanent = DmDword(p, 1024) & 0x4;
+  const bool permanent = p->devmode.jobOptions.get() & 0x4;
   char line[80];
   const char* head = longPaper ? (jobType == 2 ? "@PJL ZEPSECURE PASSWORD=" : "@PJL ZEPPROOF PASSWORD=")
                                : (jobType == 1 ? "@PJL ZEPPROOF PASSWORD=" : "@PJL ZEPSECURE PASSWORD=");
   const char* mode = permanent ? "ON" : (jobType ? "ONCE" : "OFF");
   // The PIN is a secret: formatted into a buffer wiped afterwards.
-  const int n = FormatText(line, sizeof line, "%s%4d PERMANENT=%s\n", head, static_cast<int>(DmDword(p, 940)), mode);
+  const int n = FormatText(line, sizeof line, "%s%4d PERMANENT=%s\n", head, static_cast<int>(p->devmode.pin.get()),
+                           mode);
   Raw(p, line, static_cast<size_t>(n));
   SecureZeroMemory(line, sizeof line);
 }
 
 void LongPaperLines(PclPdev* p) {
-  const SHORT print = DmShort(p, 3978), mode = DmShort(p, 3980);
+  const SHORT print = p->devmode.lpUiPrintMode.get(), mode = p->devmode.lpUiAdjustMode.get();
   Line(p, "@PJL SET ZEPSUPERLONGPRINT=", print == 0 ? "DISKONTHEFLY" : print == 1 ? "RIP" : "OFF");
   Line(p, "@PJL SET ZEPSUPERLONGMODE=", mode == 1 ? "NOADJUST" : mode == 2 ? "ADJUSTABLE" : "NORMAL");
-  const long start = DmShort(p, 3984);
+  const long start = p->devmode.lpUiStart.get();
   LineNumber(p, "@PJL SET ZEPSUPERLONGPRINTSTARTPOSITION=", mode == 1 ? start : start - 1193);
-  LineNumber(p, "@PJL SET ZEPSUPERLONGCUTPOSITION=", DmShort(p, 3988));
-  LineNumber(p, "@PJL SET ZEPPAGEENDWHITEMARGIN=", DmShort(p, 3992));
+  LineNumber(p, "@PJL SET ZEPSUPERLONGCUTPOSITION=", p->devmode.lpUiCutAt.get());
+  LineNumber(p, "@PJL SET ZEPPAGEENDWHITEMARGIN=", p->devmode.lpUiMargin.get());
   LineNumber(p, "@PJL SET ZEPSUPERLONGNUMCONNECTEDPAGE=", ConnectedPages(p));
-  Line(p, "@PJL SET ZEPPAGECUT=", DmShort(p, 3976) == 1 || DmShort(p, 4016) == 1 ? "ON" : "OFF");
-  LineNumber(p, "@PJL SET ZEPPAGECUTEVERYNPAGES=", DmShort(p, 4016));
+  Line(p, "@PJL SET ZEPPAGECUT=", p->devmode.lpUiCut.get() == 1 || p->devmode.lpUiCutOnFly.get() == 1 ? "ON" : "OFF");
+  LineNumber(p, "@PJL SET ZEPPAGECUTEVERYNPAGES=", p->devmode.lpUiCutOnFly.get());
 }
 
 void CommentLines(PclPdev* p) {
@@ -458,9 +460,9 @@ void CommentLines(PclPdev* p) {
 }
 
 void PaperSizeCheckLines(PclPdev* p, WORD bin, bool freeSize) {
-  const SHORT trayCheck = DmShort(p, 4370);
+  const SHORT trayCheck = p->devmode.mptSizeCheck.get();
   const bool mpBin = bin == 4 || bin == 257;
-  const bool enabled = mpBin && trayCheck != -1 ? trayCheck != 0 : (DmWord(p, 1700) & 0x1);
+  const bool enabled = mpBin && trayCheck != -1 ? trayCheck != 0 : (p->devmode.paperFeed.get() & 0x1);
   if (EnvMode(p)) {
     const bool fixed = OneOf(Paper(p), {71, 72, 73, 74, 91, 271, 274});
     Line(p, !fixed && enabled ? "@PJL SET ZEPPAPERSIZECHECK=ENABLE" : "@PJL SET ZEPPAPERSIZECHECK=DISABLE");
@@ -502,7 +504,7 @@ void PaperSizeLines(PclPdev* p, bool freeSize, bool longPaper) {
   const auto& d = p->devmode.pub;
   const long width = d.dmPaperWidth.get(), length = d.dmPaperLength.get();
   long x = Portrait(p) ? width : length, y = Portrait(p) ? length : width;
-  if (EnvMode(p) && WiderThanLong(p) != ((DmWord(p, 1712) & 0x2) != 0)) std::swap(x, y);
+  if (EnvMode(p) && WiderThanLong(p) != ((p->devmode.longEdgeState.get() & 0x2) != 0)) std::swap(x, y);
   char v[16];
   if (freeSize && p->vec.inchFlag) {
     Line(p, "@PJL SET ZEPUNITOFMEASURE=", "INCH");
@@ -516,7 +518,7 @@ void PaperSizeLines(PclPdev* p, bool freeSize, bool longPaper) {
     LineNumber(p, "@PJL SET ZEPYDIMENSIONMILLIMETER=", (y + 9) / 10);
   } else if (longPaper) {
     const long h = Portrait(p) ? length : width, w = Portrait(p) ? width : length;
-    const long m = DmWord(p, 3992), n = ConnectedPages(p);
+    const long m = p->devmode.lpUiMargin.get(), n = ConnectedPages(p);
     const long t = (m * 127 + 150) / 300;
     const long mm = (t * (n - 1) + 9) / 10 + (h * n + 9) / 10;
     Line(p, "@PJL SET ZEPUNITOFMEASURE=", "INCH");
@@ -582,10 +584,9 @@ void MediaLines(PclPdev* p, const MediaMapping& m, WORD media) {
 
 void CopiesLines(PclPdev* p, bool longPaper) {
   const long c = static_cast<long>(p->copies);
-  const WORD jobType = DmWord(p, 926);
-  if (longPaper && c < 2 && DmShort(p, 406) < 2) return;
-  const auto& d = p->devmode.pub;
-  const int collate = (DmBytes(p)[1060] & 0x10) ? d.dmCollate.get() : DmShort(p, 1052);
+  const WORD jobType = p->devmode.jobType.get();
+  if (longPaper && c < 2 && p->devmode.defaultCopies.get() < 2) return;
+  const int collate = JobCollate(p->devmode);
   long q, k;
   if (jobType == 1) q = c == 1 ? 1 : c - 1, k = 1;
   else if (jobType == 2) q = 1, k = 1;
@@ -614,13 +615,13 @@ const char* ResolutionWord(const PclPdev* p) {
 }
 
 void TonerSaveLines(PclPdev* p) {
-  const SHORT item = DmShort(p, 4368);
-  const SHORT save = DmShort(p, 470);
+  const SHORT item = p->devmode.tonerSaveItem.get();
+  const SHORT save = p->devmode.tonerSave.get();
   if (item < 0) {
     if (p->caps.modelId.get() <= 8) {
-      if ((Colour(p) || DmDword(p, 4420)) && save == 1) {
+      if ((Colour(p) || p->devmode.monoTonerSave.get()) && save == 1) {
         Line(p, "@PJL SET ZEPTONERSAVEMODE=", "ON");
-        const SHORT value = DmShort(p, Colour(p) ? 4416 : 4418);
+        const SHORT value = (Colour(p) ? p->devmode.tonerSaveColor : p->devmode.tonerSaveMono).get();
         if (value != 30) LineNumber(p, "@PJL SET ZEPTONERSAVEVALUE=", value);
       } else {
         Line(p, "@PJL SET ZEPTONERSAVEMODE=", "OFF");
@@ -636,11 +637,11 @@ void TonerSaveLines(PclPdev* p) {
     Line(p, "@PJL SET ZEPTONERSAVEMODE=", "ON");
     LineNumber(p, "@PJL SET ZEPTONERSAVEVALUE=", kValue[item - 2]);
   }
-  Line(p, "@PJL SET ZEPTONERSAVEBLACKPRESERVATION=", item != 1 && DmDword(p, 4364) ? "ON" : "OFF");
+  Line(p, "@PJL SET ZEPTONERSAVEBLACKPRESERVATION=", item != 1 && p->devmode.tonerSave100.get() ? "ON" : "OFF");
 }
 
 void OutputBinLines(PclPdev* p) {
-  switch (DmWord(p, 928)) {
+  switch (p->devmode.outputBin.get()) {
     case 0: Line(p, "@PJL SET OUTBIN=", "UPPER"); break;
     case 1: Line(p, "@PJL SET OUTBIN=", "LOWER"); break;
     case 17:
@@ -656,19 +657,20 @@ void OutputBinLines(PclPdev* p) {
 }
 
 void BlackGeneration(PclPdev* p) {
-  const bool fromFinish = DmWord(p, 936) && DmWord(p, 908);
-  const SHORT mode = DmShort(p, fromFinish ? 1030 : 2800);
+  const bool fromFinish = p->devmode.colorMode.get() && p->devmode.colorTab.get();
+  const SHORT mode = (fromFinish ? p->devmode.blackFinishMode : p->devmode.autoColorBlackMode).get();
   const char *value = nullptr, *text = "@PJL SET ZEPTEXTBKGENERATEMODE=AUTO";
   switch (mode) {
     case 0: value = "IMAGE1GRAPHIC1"; break;
     case 1:
-      if (DmWord(p, 2812)) value = "IMAGE1GRAPHIC1", text = "@PJL SET ZEPTEXTBKGENERATEMODE=MODE2";
+      if (p->devmode.graphicsTrueBlackOff.get())
+        value = "IMAGE1GRAPHIC1", text = "@PJL SET ZEPTEXTBKGENERATEMODE=MODE2";
       else value = "IMAGE1GRAPHIC2";
       break;
     case 2: value = "IMAGE2GRAPHIC1"; break;
     case 3:
       value = "IMAGE2GRAPHIC2";
-      if (!fromFinish) SetDmWord(p, 900, 0);
+      if (!fromFinish) p->devmode.blackFinishFlag.set(0);
       break;
     default: return;
   }
@@ -680,8 +682,9 @@ void ColourLines(PclPdev* p) {
   const auto& d = p->devmode.pub;
   if (ShortMenu(p)) {
     Line(p, Colour(p) ? "@PJL SET RENDERMODE=COLOR" : "@PJL SET RENDERMODE=GRAYSCALE");
-    if (DmWord(p, 936) == 1 && DmWord(p, 908) == 1)
-      Line(p, "@PJL COMMENT EFIPJL SET TONERREDUCTION=", (DmWord(p, 1062) & 0x4) ? "GENERICON" : "GENERICOFF");
+    if (p->devmode.colorMode.get() == 1 && p->devmode.colorTab.get() == 1)
+      Line(p, "@PJL COMMENT EFIPJL SET TONERREDUCTION=",
+           (p->devmode.renderOptions.get() & 0x4) ? "GENERICON" : "GENERICOFF");
     auto text = [&](const std::string& value, const char* prefix) {
       if (!value.empty()) Line(p, prefix, "\"" + value + "\"");
     };
@@ -710,12 +713,13 @@ void ColourLines(PclPdev* p) {
     Line(p, "@PJL SET RENDERMODE=GRAYSCALE");
   } else {
     Line(p, "@PJL SET RENDERMODE=COLOR");
-    Line(p, "@PJL SET LPARM:PCL ZEPCOLORSCREEN=", DmWord(p, 1028) || d.dmBitsPerPel.get() == 5 ? "FINESCREEN" : "NORMAL");
-    const BYTE matching = DmBytes(p)[1742];
-    if (DmWord(p, 908) == 2 && matching <= 1) {
+    const bool fine = p->devmode.blackFinishDerived.get() || d.dmBitsPerPel.get() == 5;
+    Line(p, "@PJL SET LPARM:PCL ZEPCOLORSCREEN=", fine ? "FINESCREEN" : "NORMAL");
+    const BYTE matching = p->devmode.gproColor[kGproMode];
+    if (p->devmode.colorTab.get() == 2 && matching <= 1) {
       Line(p, "@PJL SET ZEPCOLORROUTE=CUSTOM");
       WriteColorMatchingPjl(p);
-    } else if (DmWord(p, 908) == 2 && matching == 2) {
+    } else if (p->devmode.colorTab.get() == 2 && matching == 2) {
       Line(p, "@PJL SET ZEPBKGENERATEMODE=", "IMAGE1GRAPHIC1");
       Line(p, "@PJL SET ZEPTEXTBKGENERATEMODE=AUTO");
       Line(p, "@PJL SET ZEPCOLOROPERATIONTYPE=", "QUALITY");
@@ -725,29 +729,33 @@ void ColourLines(PclPdev* p) {
       BlackGeneration(p);
     }
   }
-  Line(p, DmWord(p, 900) == 1 ? "@PJL SET LPARM:PCL ZEPTRUEBLACK=OFF" : "@PJL SET LPARM:PCL ZEPTRUEBLACK=ON");
+  Line(p, p->devmode.blackFinishFlag.get() == 1 ? "@PJL SET LPARM:PCL ZEPTRUEBLACK=OFF"
+                                                 : "@PJL SET LPARM:PCL ZEPTRUEBLACK=ON");
   if (Colour(p)) {
-    Line(p, DmWord(p, 2812) ? "@PJL SET LPARM:PCL ZEPGRAPHICTRUEBLACK=OFF" : "@PJL SET LPARM:PCL ZEPGRAPHICTRUEBLACK=ON");
+    Line(p, p->devmode.graphicsTrueBlackOff.get() ? "@PJL SET LPARM:PCL ZEPGRAPHICTRUEBLACK=OFF"
+                                                  : "@PJL SET LPARM:PCL ZEPGRAPHICTRUEBLACK=ON");
     Line(p, "@PJL SET LPARM:PCL ZEPTEXTTRUEBLACK=ON");
   }
-  Line(p, "@PJL SET LPARM:PCL ZEPPENWIDTHADJUST=", (DmBytes(p)[1060] & 0x8) ? "ON" : "OFF");
+  Line(p, "@PJL SET LPARM:PCL ZEPPENWIDTHADJUST=", (p->devmode.detailBits.get() & 0x8) ? "ON" : "OFF");
 }
 
 void ColourAppearanceBlocks(PclPdev* p) {
-  if (ShortMenu(p) || DmWord(p, 936) != 1 || DmWord(p, 908) != 1) return;
+  if (ShortMenu(p) || p->devmode.colorMode.get() != 1 || p->devmode.colorTab.get() != 1) return;
+  const DriverDevmode& dm = p->devmode;
   struct Block {
-    size_t count, bytes;
+    const ze::LeI16& count;
+    const BYTE* bytes;
     const char* line;
-  } const kBlocks[] = {{1440, 1184, "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENT DATA=H000000E4\n"},
-                       {1698, 1442, "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENV DATA=H000000E4\n"}};
+  } const kBlocks[] = {{dm.cmLengthT, dm.cmBlockT, "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENT DATA=H000000E4\n"},
+                       {dm.cmLengthV, dm.cmBlockV, "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENV DATA=H000000E4\n"}};
   for (const Block& b : kBlocks) {
-    const WORD count = DmWord(p, b.count);
+    const WORD count = static_cast<WORD>(b.count.get());
     if (count == 0 || count >= 255) continue;
     BYTE sum = 0;
-    for (WORD i = 0; i < count; ++i) sum = static_cast<BYTE>(sum + DmBytes(p)[b.bytes + i]);
-    if (static_cast<BYTE>(85 - sum) != DmBytes(p)[b.bytes + count]) continue;
+    for (WORD i = 0; i < count; ++i) sum = static_cast<BYTE>(sum + b.bytes[i]);
+    if (static_cast<BYTE>(85 - sum) != b.bytes[count]) continue;
     Raw(p, b.line);
-    Raw(p, DmBytes(p) + b.bytes, count);
+    Raw(p, b.bytes, count);
     Raw(p, kUel);
   }
 }
@@ -763,13 +771,14 @@ bool ToFile(const PclPdev* p) {
 
 void CodePrint(PclPdev* p) {
   if (!(Caps(p) & kCapValCode) || !IsJapanCountry() || ToFile(p)) return;
-  if (DmShort(p, 2452) != 1) {
+  if (p->devmode.codePrintType.get() != 1) {
     if (Has(p, kEsc11051)) WriteValcodeFillData(p);
     else WriteValcodeProtec(p);
-  } else if (DmWord(p, 2400)) {
+  } else if (p->devmode.codePrint.get()) {
     WriteValcodeTrust(p);
   }
-  if (DmWord(p, 2402) && (DmWord(p, 2446) == 0 || EscapeText(p, kEsc11042, 1) == "1")) WriteNoValcodePass(p);
+  if (p->devmode.codePrintPassword.get() && (p->devmode.codePrintMode.get() == 0 || EscapeText(p, kEsc11042, 1) == "1"))
+    WriteNoValcodePass(p);
 }
 
 void PclJobStart(PclPdev* p) {
@@ -777,7 +786,7 @@ void PclJobStart(PclPdev* p) {
   Raw(p, "\x1B" "E");
   p->lastFinal = TRUE;
   WritePclStateStart(p);
-  if (ShortMenu(p) && DmWord(p, 936)) PclEmitEscape(p, "\x1B*t", 'i', "1.000", TRUE);
+  if (ShortMenu(p) && p->devmode.colorMode.get()) PclEmitEscape(p, "\x1B*t", 'i', "1.000", TRUE);
   char dpi[8];
   FormatText(dpi, sizeof dpi, "%d", static_cast<int>(p->devmode.pub.dmYResolution.get()));
   PclEmitEscape(p, "\x1B&u", 'd', dpi, TRUE);
@@ -791,11 +800,12 @@ BOOL WriteVectorJobHeader(PclPdev* p) {
   const auto& d = p->devmode.pub;
   WORD pageBin, pageMedia;
   PageBinAndMedia(p, &pageBin, &pageMedia);
-  const bool mpManual = DmWord(p, 1094);
+  const bool mpManual = p->devmode.mpTrayIsManual.get();
   const MediaMapping page = PclMediaTypeName(p, pageBin, pageMedia, mpManual);
-  const MediaMapping regular = PclMediaTypeName(p, static_cast<WORD>(d.dmDefaultSource.get()), DmWord(p, 458), mpManual);
+  const MediaMapping regular =
+      PclMediaTypeName(p, static_cast<WORD>(d.dmDefaultSource.get()), p->devmode.mediaType, mpManual);
   const bool longPaper = IsLongPaper(&p->caps, static_cast<WORD>(Paper(p)));
-  const WORD jobType = DmWord(p, 926);
+  const WORD jobType = p->devmode.jobType.get();
 
   SwitchToPcl(p);
   RawSlot(p, kEsc11054);
@@ -805,7 +815,8 @@ BOOL WriteVectorJobHeader(PclPdev* p) {
     PasswordLine(p, longPaper, jobType);
   } else {
     ownName = false;
-    if ((DmWord(p, 930) & 0x2) && (DmBytes(p)[1060] & 0x40)) Line(p, "@PJL ZEPSPOOL MODE=ALL");
+    if ((p->devmode.installedOptions.get() & kOptHardDisk) && (p->devmode.detailBits.get() & 0x40))
+      Line(p, "@PJL ZEPSPOOL MODE=ALL");
   }
   const std::string name = ownName ? DocumentNameText(p) : Clean(EscapeText(p, kEscDocName, 511));
   Raw(p, "@PJL JOB NAME = \"" + name + "\"\n");
@@ -824,7 +835,7 @@ BOOL WriteVectorJobHeader(PclPdev* p) {
   Line(p, "@PJL SET MANUALFEED=OFF");
   PaperSizeLines(p, freeSize, longPaper);
   ImageShiftAndTrayLines(p, row, page.kind, longPaper);
-  if (IsCoverPage(p)) MediaLines(p, regular, DmWord(p, 458));
+  if (IsCoverPage(p)) MediaLines(p, regular, p->devmode.mediaType);
   MediaLines(p, page, pageMedia);
   for (const char* l : {"@PJL SET MEDIASRCMANUAL=2", "@PJL SET MEDIASRCINTRAY1=4", "@PJL SET MEDIASRCINTRAY2=1",
                         "@PJL SET MEDIASRCINTRAY3=5", "@PJL SET MEDIASRCINTRAY4=6", "@PJL SET MEDIASRCINTRAY5=20",
@@ -833,20 +844,21 @@ BOOL WriteVectorJobHeader(PclPdev* p) {
   CopiesLines(p, longPaper);
   Line(p, "@PJL SET ZEPRESOLUTION=", ResolutionWord(p));
   Line(p, longPaper ? "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D8" : "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D6");
-  if (DmWord(p, 1054) == 1) Line(p, "@PJL SET ZEPCOLORPROCESSMODE=TYPE1");
-  if (DmWord(p, 1054) == 2) Line(p, "@PJL SET ZEPCOLORPROCESSMODE=TYPE2");
+  if (p->devmode.colorProcessMode.get() == 1) Line(p, "@PJL SET ZEPCOLORPROCESSMODE=TYPE1");
+  if (p->devmode.colorProcessMode.get() == 2) Line(p, "@PJL SET ZEPCOLORPROCESSMODE=TYPE2");
   TonerSaveLines(p);
   OutputBinLines(p);
   WriteFinishingPjl(p);
-  Line(p, DmWord(p, 800) ? "@PJL SET ZEPAUTOTRAYSWITCH=ON" : "@PJL SET ZEPAUTOTRAYSWITCH=OFF");
+  Line(p, p->devmode.autoTray.get() ? "@PJL SET ZEPAUTOTRAYSWITCH=ON" : "@PJL SET ZEPAUTOTRAYSWITCH=OFF");
   ColourLines(p);
   ColourAppearanceBlocks(p);
-  Line(p, "@PJL SET ZEPDRUMCLEANINGMODE=", (DmBytes(p)[1060] & 0x20) ? "ON" : "OFF");
-  if (DmWord(p, 1720) == 17) Line(p, "@PJL SET ZEPCMY100PERCENTDENSITY=ENABLE");
-  if (DmWord(p, 1720) == 18) Line(p, "@PJL SET ZEPCMY100PERCENTDENSITY=DISABLE");
+  Line(p, "@PJL SET ZEPDRUMCLEANINGMODE=", (p->devmode.detailBits.get() & 0x20) ? "ON" : "OFF");
+  if (p->devmode.cmyDensity.get() == 17) Line(p, "@PJL SET ZEPCMY100PERCENTDENSITY=ENABLE");
+  if (p->devmode.cmyDensity.get() == 18) Line(p, "@PJL SET ZEPCMY100PERCENTDENSITY=DISABLE");
   CodePrint(p);
-  if (DmWord(p, 1708) == 1 && DmWord(p, 1710)) LineNumber(p, "@PJL COMMENT COMPRESSION:FLATE LEVEL:", DmWord(p, 1710));
-  if (DmWord(p, 412) && DmDword(p, 408) > 1 && p->pageCount == 0) {
+  if (p->devmode.flateCompression.get() == 1 && p->devmode.flateLevel.get())
+    LineNumber(p, "@PJL COMMENT COMPRESSION:FLATE LEVEL:", p->devmode.flateLevel.get());
+  if (ManualDuplexPages(p) && p->pageCount == 0) {
     Line(p, "@PJL SET ZEPMANUALDUPLEX=", "ON");
     Line(p, "@PJL SET ZEPNOTIFYPAPERSIDE=", "OFF");
   }

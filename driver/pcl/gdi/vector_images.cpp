@@ -46,7 +46,7 @@ void ReverseTriples(const BYTE* from, BYTE* out, LONG pixels) {
   ReverseTriplesPlain(from, out, pixels);
 }
 
-bool Grey(const PclPdev* p) { return DmWord(p, 898) != 1; }
+bool Grey(const PclPdev* p) { return p->devmode.colorOutput.get() != 1; }
 
 LONG Depth(const SURFOBJ* s) {
   switch (s ? s->iBitmapFormat : 0) {
@@ -66,7 +66,7 @@ RECTL Normalised(const RECTL& r) {
 
 // Page pixels in tenths of a decipoint, scaled with the page.
 LONG Decipoints(const PclPdev* p, LONGLONG pixels) {
-  if (DmBytes(p)[1060] & 1) pixels = pixels * p->scale / 1000;
+  if (p->devmode.detailBits.get() & kDetailDriverScaling) pixels = pixels * p->scale / 1000;
   return static_cast<LONG>(std::clamp<LONGLONG>(pixels * 7200 / std::max<LONG>(p->resolution, 1), 0, 0x7FFFFFFF));
 }
 
@@ -166,7 +166,7 @@ bool OneColour(XLATEOBJ* xlate, ULONG* colour) {
 
 bool Processing(const PclPdev* p, const SURFOBJ* source) {
   const LONG depth = Depth(source);
-  return !Grey(p) && DmWord(p, 2788) && p->imageProcess && (depth == 24 || depth == 32) &&
+  return !Grey(p) && p->devmode.superColor.get() && p->imageProcess && (depth == 24 || depth == 32) &&
          source->iType != STYPE_DEVICE;
 }
 
@@ -404,7 +404,7 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
   if (sw <= 0 || sh <= 0) return TRUE;
 
   const LONG pieceWidth = mode == kImageStretch ? sw : p->blitWidth;
-  LONG share = ReductionShare(p->blitWidth, DmShort(p, 1056), pieceWidth, static_cast<LONGLONG>(sw) * sh);
+  LONG share = ReductionShare(p->blitWidth, p->devmode.imageThinning.get(), pieceWidth, static_cast<LONGLONG>(sw) * sh);
   auto keptOf = [&](LONG n) {
     LONG k = 0;
     for (LONG i = 0; i < n; ++i) k += ReductionKeeps(share, i);

@@ -16,8 +16,8 @@ namespace {
 POINTL LinePixel(const POINTFIX& v) { return {(v.x + 15) >> 4, (v.y + 15) >> 4}; }
 POINTL CurvePixel(const POINTFIX& v) { return {v.x >> 4, v.y >> 4}; }
 
-bool MinimumWidth(const PclPdev* p) { return DmBytes(p)[1060] & 0x08; }
-bool BlackOverprint(const PclPdev* p) { return DmBytes(p)[1066] & 0x02; }
+bool MinimumWidth(const PclPdev* p) { return p->devmode.detailBits.get() & 0x08; }
+bool BlackOverprint(const PclPdev* p) { return p->devmode.overprint.get() & 0x02; }
 
 LONG MixRop(MIX mix) { return kRop3Table[mix & 0xF]; }
 
@@ -163,7 +163,7 @@ BOOL WriteBezierPoints(PclPdev* p, const POINTL pts[3]) {
 
 LONG PenWidthToMm(const PclPdev* p, double pixels, LONG resolution) {
   double mm = pixels * 25.4 / std::max<LONG>(resolution, 1);
-  if (DmBytes(p)[1060] & 1) mm = mm * p->scale / 1000;
+  if (p->devmode.detailBits.get() & kDetailDriverScaling) mm = mm * p->scale / 1000;
   return static_cast<LONG>(std::clamp(mm * 256, 0.0, 1e9));
 }
 

@@ -64,7 +64,7 @@ BOOL WriteOverlays(PclPdev* p) {
   ResetDrawingCaches(p);
   SwitchToPcl(p);
   PclEmitEscape(p, "\x1B*c", 'f', "0", TRUE);
-  if (DmWord(p, 898) == 1) {
+  if (p->devmode.colorOutput.get() == 1) {
     ForgetPalettes(p);
     SetPenColor(p, 0xFFFFFF, 0);
     SetPenColor(p, 0x000000, 1);
@@ -139,7 +139,7 @@ void LongPaperDirections(PclPdev* p) {
 long LongSheetLength(const PclPdev* p) {
   const auto& d = p->devmode.pub;
   const long along = d.dmOrientation.get() == 2 ? d.dmPaperWidth.get() : d.dmPaperLength.get();
-  return along + (static_cast<long>(DmWord(p, 3992)) * 127 + 150) / 300;
+  return along + (static_cast<long>(p->devmode.lpUiMargin.get()) * 127 + 150) / 300;
 }
 
 int LongSheetPages(long length) { return length <= 507 ? 20 : length <= 1269 ? 5 : length <= 2539 ? 2 : 1; }
@@ -190,13 +190,14 @@ BOOL PclStartDocVector(SURFOBJ* so, LPWSTR docName) {
     v.cellIndex = v.longCounter = 0;
     v.oddPage = false;
     const bool poster = p->devmode.layoutMode.get() == 2;
-    p->originX = poster ? 0 : static_cast<LONG>(static_cast<int64_t>(DmShort(p, 796)) * p->resolution / 254);
-    p->originY = poster ? 0 : static_cast<LONG>(static_cast<int64_t>(DmShort(p, 798)) * p->resolution / 254);
+    const int64_t offsetX = p->devmode.printOffsetX.get(), offsetY = p->devmode.printOffsetY.get();
+    p->originX = poster ? 0 : static_cast<LONG>(offsetX * p->resolution / 254);
+    p->originY = poster ? 0 : static_cast<LONG>(offsetY * p->resolution / 254);
     ResetEmitterCaches(p);
     ResetTextState(p);
     if (!(p->caps.flags.get() & kCapShortMenu)) {
       ForgetPalettes(p);
-      const bool scaled = (DmBytes(p)[1060] & 1) && p->scale > 1000;
+      const bool scaled = (p->devmode.detailBits.get() & kDetailDriverScaling) && p->scale > 1000;
       v.directChars = !(poster || scaled || p->originX || p->originY);
     }
     FreeBlock(p->docName);
@@ -209,7 +210,7 @@ BOOL PclStartDocVector(SURFOBJ* so, LPWSTR docName) {
     FreeBlock(p->docName);
     return FALSE;
   }
-  if (DmWord(p, 898) == 1 && DmWord(p, 2788)) LoadImageModule(p);
+  if (p->devmode.colorOutput.get() == 1 && p->devmode.superColor.get()) LoadImageModule(p);
   p->language = 0;
   p->lastFinal = TRUE;
   if (continued && v.cellIndex == 0) {
@@ -370,7 +371,7 @@ bool NeutralGrey(ULONG c) { return (c & 0xFF) == ((c >> 8) & 0xFF) && (c & 0xFF)
 }  // namespace
 
 DWORD GetEffectiveColorMode(PclPdev* p, const SURFOBJ* brush, const ULONG* palette, const ULONG* solid, DWORD colour) {
-  if (p->raster || DmWord(p, 898) != 1 || !(DmBytes(p)[1060] & 0x2)) return colour;
+  if (p->raster || p->devmode.colorOutput.get() != 1 || !(p->devmode.detailBits.get() & 0x2)) return colour;
   if (brush && brush->pvScan0) {
     ULONG two[2];
     if (FindTwoColors(brush, palette, two) && NeutralGrey(two[0]) && NeutralGrey(two[1])) return 0;
@@ -391,14 +392,14 @@ void SelectScreenCode(const PclPdev* p, DWORD type, BYTE out[3]) {
   }
   const bool shortMenu = p->caps.flags.get() & kCapShortMenu;
   BYTE screen = type < 5 ? 6 : 5, flag = 0;
-  if (DmShort(p, 936) == 1) {
-    if (DmShort(p, 910) == 2 || shortMenu) screen = 255, flag = 1;
-    if (DmShort(p, 910) != 2 && shortMenu && DmShort(p, 902)) {
-      const SHORT v = DmShort(p, 912);
+  if (p->devmode.colorMode.get() == 1) {
+    if (p->devmode.colorAdjust.get() == 2 || shortMenu) screen = 255, flag = 1;
+    if (p->devmode.colorAdjust.get() != 2 && shortMenu && p->devmode.colorImageSmooth.get()) {
+      const SHORT v = p->devmode.colorAdjustOption.get();
       screen = v == 1 ? 6 : v == 2 ? 2 : v == 3 ? 7 : 8;
       flag = 0;
     }
-  } else if (DmShort(p, 936) == 0 && shortMenu) {
+  } else if (p->devmode.colorMode.get() == 0 && shortMenu) {
     screen = 6;
   }
   out[0] = screen;

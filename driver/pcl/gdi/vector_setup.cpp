@@ -64,7 +64,7 @@ struct PageSource {
 PageSource WorkOutSource(const PclPdev* p, bool withManualFlag = true) {
   PageSource s{};
   PageBinAndMedia(p, &s.bin, &s.media);
-  s.map = PclMediaTypeName(p, s.bin, s.media, withManualFlag && DmWord(p, 1094));
+  s.map = PclMediaTypeName(p, s.bin, s.media, withManualFlag && p->devmode.mpTrayIsManual.get());
   s.source = s.map.source;
   if (EnvMode(p) && OneOf(Paper(p), {71, 72, 274})) s.source = 4;
   return s;
@@ -72,7 +72,7 @@ PageSource WorkOutSource(const PclPdev* p, bool withManualFlag = true) {
 
 void SourceAndFeedSide(PclPdev* p, const PageSource& s, bool settingsChange) {
   VectorState& v = p->vec;
-  const bool manualDuplex = DmWord(p, 412) && DmDword(p, 408) > 1;
+  const bool manualDuplex = ManualDuplexPages(p) != 0;
   if (v.sourceKnown && v.lastSource == s.source && !(settingsChange && manualDuplex)) return;
   v.sourceKnown = true;
   v.lastSource = s.source;
@@ -82,18 +82,19 @@ void SourceAndFeedSide(PclPdev* p, const PageSource& s, bool settingsChange) {
   const bool shortMenu1 = ShortMenu(p) && p->caps.modelId.get() == 1;
   const SHORT paper = Paper(p);
   int feed = -1;
-  if (DmWord(p, 928) == 18) {
+  if (p->devmode.outputBin.get() == 18) {
     if (OneOf(paper, {9, 1, 13})) {
       if (shortMenu1) feed = 2;
-      else if (DmDword(p, 1068) & 0x7717F1) feed = (v.bindingEdge & 2) ? 2 : 1;
+      else if (p->devmode.finishing.get() & 0x7717F1) feed = (v.bindingEdge & 2) ? 2 : 1;
     } else if (shortMenu1) {
       feed = 1;
     }
   } else if ((p->devmode.pub.dmFields.get() & DM_DEFAULTSOURCE) && OneOf(p->caps.modelId.get(), {1, 3, 4, 5, 8})) {
     const LONG layout = p->devmode.layoutMode.get();
-    if (IsCoverPage(p) || !DmWord(p, 1084) || (layout != 1 && layout != 2)) {
+    if (IsCoverPage(p) || !p->devmode.coverPrint.get() || (layout != 1 && layout != 2)) {
       if (s.source == 2 || s.source == 4) {
-        const bool longEdge = EnvMode(p) ? (DmWord(p, 1712) & 0x2) : ((DmWord(p, 1700) & 0x2) && OneOf(paper, {9, 13, 1}));
+        const bool longEdge = EnvMode(p) ? (p->devmode.longEdgeState.get() & 0x2)
+                                         : ((p->devmode.paperFeed.get() & 0x2) && OneOf(paper, {9, 13, 1}));
         feed = longEdge ? 2 : 1;
       } else if (shortMenu1) {
         if (OneOf(paper, {1, 9, 13})) feed = 2;
@@ -141,7 +142,7 @@ void EnvelopeTopOffset(PclPdev* p, int side) {
     if (width >= 1500) return;
     v = -((108000 - width * 72) / 30);
   } else if (paper == 263) {
-    if (WiderThanLong(p) || !(DmWord(p, 1712) & 0x2)) return;
+    if (WiderThanLong(p) || !(p->devmode.longEdgeState.get() & 0x2)) return;
     const long r = std::max<LONG>(10, static_cast<LONG>(p->resolution));
     const long e = side == 1 ? p->physWidth : p->physHeight;
     if (e >= 5 * r) return;
@@ -170,7 +171,7 @@ void PageSize(PclPdev* p, bool writeCode, int topMargin) {
 }
 
 void PageSide(PclPdev* p) {
-  const int side = p->pageCount == 0 ? ((DmBytes(p)[884] & 1) ? 2 : 1) : 0;
+  const int side = p->pageCount == 0 ? ((p->devmode.firstPageBack.get() & 1) ? 2 : 1) : 0;
   SwitchToPcl(p);
   Escape(p, "\x1B&a", 'g', side, TRUE);
 }
@@ -178,7 +179,7 @@ void PageSide(PclPdev* p) {
 void HpglSetup(PclPdev* p) {
   SetScalingPoints(p, 0, 0, 1016, 1016);
   SetScale(p, Dpi(p), Dpi(p));
-  if ((DmBytes(p)[1060] & 0x2) || DmWord(p, 898) == 0) {
+  if ((p->devmode.detailBits.get() & 0x2) || p->devmode.colorOutput.get() == 0) {
     LONG w, h;
     PortraitPrintable(p, &w, &h);
     const LONG height = p->rotated ? w : h;
@@ -219,7 +220,7 @@ int RemapSideDigit(const PclPdev* p, int d) {
   if (paper == 71 || paper == 72) return kHalf[d];
   if (OneOf(paper, {73, 74, 91, 259, 271, 274})) return kQuarter[d];
   if (paper == 263) {
-    const bool wider = WiderThanLong(p), bit = DmWord(p, 1712) & 0x2;
+    const bool wider = WiderThanLong(p), bit = p->devmode.longEdgeState.get() & 0x2;
     if (wider && bit) return Swap13(d);
     if (wider) return d ^ 1;
     if (bit) return kQuarter[d];
@@ -228,13 +229,13 @@ int RemapSideDigit(const PclPdev* p, int d) {
 }
 
 int FinishingTurn(const PclPdev* p, int d) {
-  return (DmDword(p, 1068) && (p->vec.bindingEdge & 1)) ? d ^ 2 : d;
+  return (p->devmode.finishing.get() && (p->vec.bindingEdge & 1)) ? d ^ 2 : d;
 }
 
 BOOL WriteVectorPageSetup(PclPdev* p) {
   VectorState& v = p->vec;
-  if ((p->nupMode & 1) || DmWord(p, 412) || Simplex(p) || p->devmode.layoutMode.get() == 2 ||
-      (DmBytes(p)[272] & 1) || LongPaper(p)) {
+  if ((p->nupMode & 1) || p->devmode.manualDuplex.get() || Simplex(p) || p->devmode.layoutMode.get() == 2 ||
+      (p->devmode.fitFlags.get() & 1) || LongPaper(p)) {
     WriteVectorSettingsChange(p);
     return TRUE;
   }
@@ -316,8 +317,8 @@ BOOL WriteVectorPageSetup(PclPdev* p) {
 
 BOOL WriteVectorSettingsChange(PclPdev* p) {
   VectorState& v = p->vec;
-  const DWORD n = DmDword(p, 408);
-  const bool manualDuplex = DmWord(p, 412) && n > 1;
+  const DWORD n = ManualDuplexPages(p);
+  const bool manualDuplex = n != 0;
   const PageSource s = WorkOutSource(p);
   if (manualDuplex) {
     const DWORD page = p->pageCount;
@@ -429,7 +430,7 @@ void RestartPclState(PclPdev* p) {
   SwitchToPcl(p);
   Escape(p, "\x1B&u", 'd', dpi, TRUE);
   Escape(p, dpi == 1200 ? "\x1B/t" : "\x1B*t", 'r', dpi, TRUE);
-  if (ShortMenu(p) && DmWord(p, 936)) PclEmitEscape(p, "\x1B*t", 'i', "1.000", TRUE);
+  if (ShortMenu(p) && p->devmode.colorMode.get()) PclEmitEscape(p, "\x1B*t", 'i', "1.000", TRUE);
   Escape(p, "\x1B&u", 'd', dpi, TRUE);
   WriteJobCopiesAndDuplex(p);
 }
@@ -461,7 +462,7 @@ BOOL WriteVectorResolutionChange(PclPdev* p) {
   PclEmitEscape(p, "\x1B*r", 'f', "0", TRUE);
   WriteHpglInit(p);
   SwitchToPcl(p);
-  if (DmWord(p, 898)) InitPalettes(p);
+  if (p->devmode.colorOutput.get()) InitPalettes(p);
   p->vec.sourceKnown = true;
   p->vec.lastSource = s.source;
   SwitchToPcl(p);
@@ -474,12 +475,12 @@ BOOL WriteVectorResolutionChange(PclPdev* p) {
 
 BOOL ResetVectorMedia(PclPdev* p) {
   DrawCellBorders(p);
-  if (!DmWord(p, 1090)) return TRUE;
+  if (!p->devmode.defaultsCopy310.get()) return TRUE;
   const PageSource page = WorkOutSource(p, false);
   if (std::strncmp(page.map.name, "Transpar", 8) != 0) return TRUE;
   // The separator sheet after a transparency: one blank from the
   // interleave source.
-  const MediaMapping m = PclMediaTypeName(p, DmWord(p, 1092), 0, false);
+  const MediaMapping m = PclMediaTypeName(p, p->devmode.defaultsCopy312.get(), 0, false);
   const bool envelope = EnvMode(p) && OneOf(Paper(p), {71, 72, 274});
   const int source = envelope ? 4 : m.source;
   p->vec.sourceKnown = true;

@@ -290,6 +290,40 @@ TEST_F(VectorHeaderTest, LongPaper) {
   EXPECT_NE(bytes.find("\x1B%-12345X@PJL ZEPPROOF PASSWORD=0007 PERMANENT=OFF\n"), std::string::npos);
 }
 
+// The long-paper words as the job header sends them: the start and cut
+// positions are 32-bit, and a start position reaches past 32767.
+TEST_F(VectorHeaderTest, LongPaperPositions) {
+  struct Case {
+    const char* name;
+    SHORT adjustMode;
+    LONG start, cut;
+    WORD margin;
+    const char *startLine, *cutLine, *marginLine;
+  } cases[] = {
+      {"no adjustment", 1, 300, 900, 500, "=300", "=900", "=500"},
+      {"start less the lead", 0, 300, 0, 0, "=-893", "=0", "=0"},
+      {"start above 16 bits", 1, 33000, 32767, 31200, "=33000", "=32767", "=31200"},
+      {"highest start, less the lead", 2, 33960, 1, 1, "=32767", "=1", "=1"},
+      {"lowest start, less the lead", 0, -31575, 0, 0, "=-32768", "=0", "=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    dm().pub.dmPaperSize.set(278);
+    dm().pub.dmPaperWidth.set(2100);
+    dm().pub.dmPaperLength.set(400);
+    dm().lpUiAdjustMode.set(c.adjustMode);
+    dm().lpUiStart.set(c.start);
+    dm().lpUiCutAt.set(c.cut);
+    dm().lpUiMargin.set(c.margin);
+    const Lines lines = Pjl();
+    EXPECT_TRUE(Holds(lines, std::string("@PJL SET ZEPSUPERLONGPRINTSTARTPOSITION") + c.startLine));
+    EXPECT_TRUE(Holds(lines, std::string("@PJL SET ZEPSUPERLONGCUTPOSITION") + c.cutLine));
+    EXPECT_TRUE(Holds(lines, std::string("@PJL SET ZEPPAGEENDWHITEMARGIN") + c.marginLine));
+  }
+}
+
 // Texts from the job and the DEVMODE inside PJL values: a quotation mark or
 // a line end becomes a blank, so no text writes a PJL line of its own.
 TEST_F(VectorHeaderTest, TextsCannotEndTheirValues) {
