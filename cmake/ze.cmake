@@ -41,7 +41,10 @@ function(ze_tests name dir)
   # for all programs: a precompiled header each would be 100 MB a program.
   if(NOT TARGET ze_test_pch)
     # A program, so that it is compiled with the test programs' own flags.
-    add_executable(ze_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+    # CONFIGURE writes only a changed file: the header is not rebuilt at each
+    # configure.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/ze_test_pch.cpp CONTENT "int main() { return 0; }\n")
+    add_executable(ze_test_pch ${CMAKE_BINARY_DIR}/ze_test_pch.cpp)
     target_include_directories(ze_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(ze_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
     target_precompile_headers(ze_test_pch PRIVATE <gtest/gtest.h> <cmath> <cstring> <memory> <string> <vector>)

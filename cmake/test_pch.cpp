@@ -1,2 +1,0 @@
-// The program the test programs' shared precompiled header is built with.
-int main() { return 0; }
