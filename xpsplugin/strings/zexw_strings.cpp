@@ -2,7 +2,7 @@
 #include "xpsplugin/strings/xps_module_strings.h"
 
 namespace {
-constexpr std::array<ZeStringResource, 10> kStrings = XpsModuleStrings(kXpsWideFamily);
+constexpr std::array<ZeStringResource, 10> kStrings = XpsModuleStrings(u"ZEXW.ini");
 }  // namespace
 
 extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, kStrings.data(), kStrings.size(),
