@@ -211,7 +211,9 @@ extern "C" ZE_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() {
 extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   try {
     if (reason == DLL_PROCESS_ATTACH) {
-      DriverModuleAttach(instance, {kXpsFamily, kXpsModuleName, kXpsDataFile, ModelDataReader::kUserInterface});
+      const XpsFamilyRecord& family = XpsModuleFamily();
+      XpsSelectFamily(family);
+      DriverModuleAttach(instance, {family.family, family.moduleName, family.dataFile, ModelDataReader::kUserInterface});
       XpsInitIniPath();
     } else if (reason == DLL_PROCESS_DETACH) {
       XpsFreeModelTable();

@@ -7,12 +7,17 @@
 #include "platform/base/types.h"
 #include "platform/com/unknown.h"
 #include "platform/oemplugin/oem_ui.h"
+#include "xpsplugin/modeldata/xps_family.h"
 
 // The user-interface plug-in class the XPS driver asks for, and the
 // PrintTicket provider class.
 inline constexpr GUID kXpsUiPluginClsid = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
 inline constexpr GUID kXpsPtProviderClsid = {0x91723892, 0x45D2, 0x48E2, {0x9E, 0xC9, 0x56, 0x23, 0x79, 0xDA, 0xF9, 0x92}};
 constexpr DWORD kXpsUiSignature = 0x5A455549;  // 'ZEUI'
+
+// The family of the module being built, one small source per module
+// (com/family/): its entry selects it before anything else runs.
+const XpsFamilyRecord& XpsModuleFamily();
 
 struct XpsComSeams {
   HRESULT (*documentEvent)(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT, IPrintCoreHelper*) = nullptr;

@@ -150,13 +150,8 @@ BOOL InitXpsPrinterData(HANDLE printer, const PRINTER_INFO_2W* info) {
   XpsGetColorInfoFilePath(printer, model, ccm);
   const std::u16string_view ccmName(ccm);
   if (ccmName.size() > 4 && ze::EqualsNoCase(ccmName.substr(ccmName.size() - 4), u".CCM")) SetFileReadableByAllW(ccm);
-#if defined(ZE_XPS_PCL_FAMILY)
-  const char16_t* colour = u"ZEXQCMSU.DLL";
-  const char16_t* cache = u"ZEXQCMS";
-#else
-  const char16_t* colour = u"ZEXKCMSU.DLL";
-  const char16_t* cache = u"ZEXKCMS";
-#endif
+  const char16_t* colour = XpsFamily().colourModule;
+  const char16_t* cache = XpsFamily().colourCache;
   SetText(printer, u"ColorModule3", Item(32, model, colour));
   SetText(printer, u"CompressModule3", Item(38, model, u"ZEXKSQMU.DLL"));
   SetText(printer, u"DcsModule", Item(23, model, u"ZEHCLDCS.DLL"));

@@ -3,9 +3,8 @@
 // capability record and defaults block, and the model cache that carries an
 // entry between processes. The common tables and their cache are the Strata
 // family's (same paper rows, same eighteen dither blocks, same 34896-byte
-// file). Both builds keep their own file layout: ZEXV_UI's reference slots
-// are 4 bytes, so its capability record and everything behind the slots
-// move up. Every offset is a file format, so each is pinned.
+// file). The PCL-family module's files keep its own layout, with 4-byte
+// reference slots. Every offset is a file format, so each is pinned.
 
 #include <cstddef>
 
@@ -21,13 +20,9 @@ constexpr size_t kXpsExtraSourceRows = 9;
 constexpr size_t kXpsResolutionRows = 8;
 constexpr size_t kXpsDitherBlocks = kStrataDitherTables;
 
-#if defined(ZE_XPS_PCL_FAMILY)
-using XpsReference = ze::Le32;
-#else
-using XpsReference = ze::Le64;
-#endif
-
 // The capability record: [PRINTERINFO] and [DITHER] of the model's files.
+// Every module works on the wide layout; the narrow one below is only the
+// PCL-family module's files.
 struct XpsModelCaps {
   ze::Le16 infoType;
   ze::LeText<65> modelName;
@@ -40,13 +35,11 @@ struct XpsModelCaps {
   IndexList sources;
   IndexList extraSources;
   IndexList media;
-#if !defined(ZE_XPS_PCL_FAMILY)
   BYTE pad1372[4];
-#endif
   // The dither block of each mesh and line entry. These slots travel in
   // files, so they hold block numbers (1..18), never addresses.
-  XpsReference meshDither[32];
-  XpsReference lineDither[32];
+  ze::Le64 meshDither[32];
+  ze::Le64 lineDither[32];
   ze::Le32 defaultAvailableMemory;
   ze::Le16 pagesPerMinute;
   ze::Le16 modelId;
@@ -54,11 +47,7 @@ struct XpsModelCaps {
   BYTE meshEntries[32];
   BYTE lineEntries[32];
   ze::LeI16 qualityTypes[4];  // resolution rows of the qualities -4..-1; -1 not offered
-#if defined(ZE_XPS_PCL_FAMILY)
-  BYTE tail[10];
-#else
   BYTE tail[14];
-#endif
 };
 
 // The defaults block: the model name, then the UD keys at fixed offsets
@@ -86,16 +75,10 @@ struct XpsModelEntry {
   ze::LeI16 paperFlags[kMaxPapers];
   MediaRow media[32];
   ze::LeI16 mediaCount;  // always 28
-#if defined(ZE_XPS_PCL_FAMILY)
-  BYTE padMedia[2];
-#else
   BYTE padMedia[6];
-#endif
   XpsModelCaps savedCaps;  // the saved-setting copies
   XpsModelDefaults savedDefaults;
-#if !defined(ZE_XPS_PCL_FAMILY)
   BYTE tail[4];
-#endif
 };
 
 struct XpsModelCacheFile {
@@ -103,22 +86,63 @@ struct XpsModelCacheFile {
   XpsModelEntry entry;
 };
 
+// The narrow layouts: 4-byte reference slots, so the capability record and
+// everything behind the slots move up.
+struct XpsNarrowModelCaps {
+  ze::Le16 infoType;
+  ze::LeText<65> modelName;
+  ze::Le32 flags;
+  ze::Le32 logoBitmapId;
+  PaperList papers;
+  PaperList papersInch;
+  PaperList papersMm;
+  BYTE pad944[8];
+  IndexList sources;
+  IndexList extraSources;
+  IndexList media;
+  ze::Le32 meshDither[32];
+  ze::Le32 lineDither[32];
+  ze::Le32 defaultAvailableMemory;
+  ze::Le16 pagesPerMinute;
+  ze::Le16 modelId;
+  ze::Le16 finisherType;
+  BYTE meshEntries[32];
+  BYTE lineEntries[32];
+  ze::LeI16 qualityTypes[4];
+  BYTE tail[10];
+};
+
+struct XpsNarrowModelEntry {
+  ze::Le32 loaded;
+  ze::Le16 verPaperFile;
+  ze::Le16 verCommonFile;
+  ze::Le16 verDefaultFile;
+  ze::Le16 verCustomFile;
+  ze::Le16 zero[2];
+  XpsNarrowModelCaps caps;
+  XpsModelDefaults defaults;
+  FontSubstRow substitutions[32];
+  ze::Le16 substitutionCapacity;
+  CustomSizeLimits limits;
+  BYTE padLimits[2];
+  ze::Le32 sourceMasks[kMaxPapers];
+  ze::LeI16 paperFlags[kMaxPapers];
+  MediaRow media[32];
+  ze::LeI16 mediaCount;
+  BYTE padMedia[2];
+  XpsNarrowModelCaps savedCaps;
+  XpsModelDefaults savedDefaults;
+};
+
+struct XpsNarrowModelCacheFile {
+  ze::Le32 size;
+  XpsNarrowModelEntry entry;
+};
+
 static_assert(offsetof(XpsModelCaps, flags) == 132 && offsetof(XpsModelCaps, papers) == 140);
 static_assert(offsetof(XpsModelCaps, papersInch) == 408 && offsetof(XpsModelCaps, papersMm) == 676);
 static_assert(offsetof(XpsModelCaps, sources) == 952 && offsetof(XpsModelCaps, extraSources) == 1092);
 static_assert(offsetof(XpsModelCaps, media) == 1232);
-#if defined(ZE_XPS_PCL_FAMILY)
-static_assert(sizeof(XpsModelCaps) == 1720);
-static_assert(offsetof(XpsModelCaps, meshDither) == 1372 && offsetof(XpsModelCaps, lineDither) == 1500);
-static_assert(offsetof(XpsModelCaps, defaultAvailableMemory) == 1628 && offsetof(XpsModelCaps, finisherType) == 1636);
-static_assert(offsetof(XpsModelCaps, meshEntries) == 1638 && offsetof(XpsModelCaps, qualityTypes) == 1702);
-static_assert(sizeof(XpsModelEntry) == 17664 && sizeof(XpsModelCacheFile) == 17668);
-static_assert(offsetof(XpsModelEntry, defaults) == 1736 && offsetof(XpsModelEntry, substitutions) == 4148);
-static_assert(offsetof(XpsModelEntry, limits) == 12406 && offsetof(XpsModelEntry, sourceMasks) == 12504);
-static_assert(offsetof(XpsModelEntry, paperFlags) == 12760 && offsetof(XpsModelEntry, media) == 12888);
-static_assert(offsetof(XpsModelEntry, mediaCount) == 13528);
-static_assert(offsetof(XpsModelEntry, savedCaps) == 13532 && offsetof(XpsModelEntry, savedDefaults) == 15252);
-#else
 static_assert(sizeof(XpsModelCaps) == 1984);
 static_assert(offsetof(XpsModelCaps, meshDither) == 1376 && offsetof(XpsModelCaps, lineDither) == 1632);
 static_assert(offsetof(XpsModelCaps, defaultAvailableMemory) == 1888 && offsetof(XpsModelCaps, finisherType) == 1896);
@@ -129,9 +153,39 @@ static_assert(offsetof(XpsModelEntry, substitutionCapacity) == 12668 && offsetof
 static_assert(offsetof(XpsModelEntry, sourceMasks) == 12768 && offsetof(XpsModelEntry, paperFlags) == 13024);
 static_assert(offsetof(XpsModelEntry, media) == 13152 && offsetof(XpsModelEntry, mediaCount) == 13792);
 static_assert(offsetof(XpsModelEntry, savedCaps) == 13800 && offsetof(XpsModelEntry, savedDefaults) == 15784);
-#endif
 static_assert(offsetof(XpsModelEntry, caps) == 16);
 static_assert(offsetof(XpsModelCacheFile, entry) == 4);
+
+static_assert(offsetof(XpsNarrowModelCaps, flags) == 132 && offsetof(XpsNarrowModelCaps, papers) == 140);
+static_assert(offsetof(XpsNarrowModelCaps, papersInch) == 408 && offsetof(XpsNarrowModelCaps, papersMm) == 676);
+static_assert(offsetof(XpsNarrowModelCaps, sources) == 952 && offsetof(XpsNarrowModelCaps, extraSources) == 1092);
+static_assert(offsetof(XpsNarrowModelCaps, media) == 1232);
+static_assert(sizeof(XpsNarrowModelCaps) == 1720);
+static_assert(offsetof(XpsNarrowModelCaps, meshDither) == 1372 && offsetof(XpsNarrowModelCaps, lineDither) == 1500);
+static_assert(offsetof(XpsNarrowModelCaps, defaultAvailableMemory) == 1628 &&
+              offsetof(XpsNarrowModelCaps, finisherType) == 1636);
+static_assert(offsetof(XpsNarrowModelCaps, meshEntries) == 1638 && offsetof(XpsNarrowModelCaps, qualityTypes) == 1702);
+static_assert(sizeof(XpsNarrowModelEntry) == 17664 && sizeof(XpsNarrowModelCacheFile) == 17668);
+static_assert(offsetof(XpsNarrowModelEntry, defaults) == 1736 && offsetof(XpsNarrowModelEntry, substitutions) == 4148);
+static_assert(offsetof(XpsNarrowModelEntry, limits) == 12406 && offsetof(XpsNarrowModelEntry, sourceMasks) == 12504);
+static_assert(offsetof(XpsNarrowModelEntry, paperFlags) == 12760 && offsetof(XpsNarrowModelEntry, media) == 12888);
+static_assert(offsetof(XpsNarrowModelEntry, mediaCount) == 13528);
+static_assert(offsetof(XpsNarrowModelEntry, savedCaps) == 13532 &&
+              offsetof(XpsNarrowModelEntry, savedDefaults) == 15252);
+static_assert(offsetof(XpsNarrowModelEntry, caps) == 16);
+static_assert(offsetof(XpsNarrowModelCacheFile, entry) == 4);
+
+// Between the two layouts. The slots hold block numbers, so narrowing keeps
+// them; the bytes the wide layout alone has are zero, and a narrow record
+// read and written back is the same bytes.
+void XpsWidenCaps(const XpsNarrowModelCaps& from, XpsModelCaps& to);
+void XpsNarrowCaps(const XpsModelCaps& from, XpsNarrowModelCaps& to);
+void XpsWidenEntry(const XpsNarrowModelEntry& from, XpsModelEntry& to);
+void XpsNarrowEntry(const XpsModelEntry& from, XpsNarrowModelEntry& to);
+
+// The running family's file sizes.
+size_t XpsCapsFileBytes();
+size_t XpsModelCacheFileBytes();
 
 // The common cache is the Strata family's file.
 using XpsCommonCacheFile = StrataCommonCacheFile;

@@ -185,25 +185,54 @@ const WORD kMedia[kXpsMediaRows][2] = {
     {23, 1319}, {24, 1322}, {25, 1323}, {26, 1324}, {12, 1305}, {13, 1307}, {27, 1325}, {28, 1326},
     {29, 1327}, {30, 1328}, {31, 1329}, {32, 1330}};
 
+// The model cache in the running family's layout: the entry it holds, or
+// false when the file is missing, short, or out of memory.
+bool ReadModelCache(const std::u16string& path, XpsModelEntry& entry) {
+  if (XpsNarrowFamily()) {
+    auto file = std::unique_ptr<XpsNarrowModelCacheFile>(new (std::nothrow) XpsNarrowModelCacheFile());
+    if (!file || !ReadCacheFile(path, file.get(), sizeof *file)) return false;
+    XpsWidenEntry(file->entry, entry);
+    return true;
+  }
+  auto file = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
+  if (!file || !ReadCacheFile(path, file.get(), sizeof *file)) return false;
+  entry = file->entry;
+  return true;
+}
+
+bool WriteModelCache(const std::u16string& path, const XpsModelEntry& entry) {
+  if (XpsNarrowFamily()) {
+    auto file = std::unique_ptr<XpsNarrowModelCacheFile>(new (std::nothrow) XpsNarrowModelCacheFile());
+    if (!file) return false;
+    file->size.set(sizeof *file);
+    XpsNarrowEntry(entry, file->entry);
+    WriteCacheFile(path, file.get(), sizeof *file);
+    return true;
+  }
+  auto file = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
+  if (!file) return false;
+  std::memset(file.get(), 0, sizeof *file);
+  file->size.set(sizeof *file);
+  file->entry = entry;
+  WriteCacheFile(path, file.get(), sizeof *file);
+  return true;
+}
+
 // A zeroed `entry` filled from its cache or its files; false when no room
 // was left for the work.
 bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const DataFileVersions& v, BOOL reload) {
-  auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
-  if (!cache) return false;
+  auto cached = std::unique_ptr<XpsModelEntry>(new (std::nothrow) XpsModelEntry());
+  if (!cached) return false;
   const std::u16string path = DataItemCachePath(model, u"DefaultFile");
-  if (!reload && ReadCacheFile(path, cache.get(), sizeof *cache) && CarriesVersions(cache->entry, v) &&
-      IsValidXpsEntry(cache->entry, model)) {
-    entry = cache->entry;
+  if (!reload && ReadModelCache(path, *cached) && CarriesVersions(*cached, v) && IsValidXpsEntry(*cached, model)) {
+    entry = *cached;
     entry.loaded.set(1);
     return true;
   }
   StampVersions(entry, v);
   XpsLoadModelEntryFromDataFiles(model, entry);
   entry.loaded.set(1);
-  std::memset(cache.get(), 0, sizeof *cache);
-  cache->size.set(sizeof *cache);
-  cache->entry = entry;
-  WriteCacheFile(path, cache.get(), sizeof *cache);
+  WriteModelCache(path, entry);
   return true;
 }
 
@@ -213,13 +242,8 @@ BOOL XpsSaveModelDefaultFile(const XpsModelEntry& entry) {
   WCHAR model[32] = {};
   entry.caps.modelName.copy(model, 32);
   const std::u16string path = DataItemCachePath(model, u"DefaultFile");
-  auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
-  if (path.empty() || !cache) return FALSE;
-  std::memset(cache.get(), 0, sizeof *cache);
-  cache->size.set(sizeof *cache);
-  cache->entry = entry;
-  WriteCacheFile(path, cache.get(), sizeof *cache);
-  return TRUE;
+  if (path.empty()) return FALSE;
+  return WriteModelCache(path, entry) ? TRUE : FALSE;
 }
 
 void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {

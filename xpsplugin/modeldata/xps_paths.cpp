@@ -64,7 +64,7 @@ std::u16string ModuleFileName() {
   const std::u16string folder(DriverModuleFolder());
   // The data file and INI take their names from the module's first four
   // characters; the module's own name is fixed per build.
-  return folder + kXpsModuleName + u".DLL";
+  return folder + XpsFamily().moduleName + u".DLL";
 }
 
 // "%s" replaced literally by `token` (file text is never a format).
@@ -158,14 +158,14 @@ void XpsModuleRelativePath(LPCWSTR name, LPWSTR out, DWORD size) {
 int XpsGetCommonDataFolder(LPWSTR out, DWORD size) {
   WCHAR common[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common))) common[0] = 0;
-  CopyOut(std::u16string(common) + u"\\Zepdata\\Drv\\" + kXpsFamily, out, size);
+  CopyOut(std::u16string(common) + u"\\Zepdata\\Drv\\" + XpsFamily().family, out, size);
   return 1;
 }
 
 LPCWSTR XpsInitIniPath() {
   WCHAR folder[MAX_PATH] = {};
   XpsGetCommonDataFolder(folder, MAX_PATH);
-  std::u16string path = std::u16string(folder) + u"\\" + kXpsIniName;
+  std::u16string path = std::u16string(folder) + u"\\" + XpsFamily().iniName;
   g_iniPath = path.size() < MAX_PATH ? path : std::u16string();
   return g_iniPath.c_str();
 }
@@ -204,8 +204,8 @@ HMODULE XpsLoadResourceLibrary(LPCWSTR path) {
   return nullptr;
 }
 
-HMODULE XpsLoadStringLibrary(LPCWSTR model) { return LoadNamed(model, 11, kXpsStringModule); }
-HMODULE XpsLoadDialogLibrary(LPCWSTR model) { return LoadNamed(model, 12, kXpsDialogModule); }
+HMODULE XpsLoadStringLibrary(LPCWSTR model) { return LoadNamed(model, 11, XpsFamily().stringModule); }
+HMODULE XpsLoadDialogLibrary(LPCWSTR model) { return LoadNamed(model, 12, XpsFamily().dialogModule); }
 
 HMODULE XpsLoadNetOptionModule(LPCWSTR model) {
   WCHAR system[MAX_PATH] = {}, name[MAX_PATH] = {};

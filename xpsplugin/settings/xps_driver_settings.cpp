@@ -213,14 +213,14 @@ std::u16string XpsGetDriverSettingFilePath(const XpsSheetState* s) {
   if (!number) return {};
   WCHAR local[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local))) return {};
-  const std::u16string folder = std::u16string(local) + u"\\ZepData\\Drv\\" + kXpsFamily;
+  const std::u16string folder = std::u16string(local) + u"\\ZepData\\Drv\\" + XpsFamily().family;
   SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   return folder + u"\\" + base.substr(0, 63) + u".B" + Decimal(number);
 }
 
 int XpsReadDriverSettingBytes(XpsSheetState* s, const BYTE* bytes, size_t size) {
   if (!s) return 0;
-  if (!bytes || size != sizeof(XpsDriverSettingFile)) {
+  if (!bytes || size != XpsDriverSettingFileBytes()) {
     TakeModelRecords(s);
     return 0;
   }
@@ -232,9 +232,15 @@ int XpsReadDriverSettingBytes(XpsSheetState* s, const BYTE* bytes, size_t size) 
     // A block that claims to reach past the file ends the walk.
     if (length < 0 || at + 4 + static_cast<size_t>(length) > size) break;
     const BYTE* record = bytes + at + 4;
-    if (type == 1 && length == sizeof(XpsModelCaps)) {
+    if (type == 1 && static_cast<size_t>(length) == XpsCapsFileBytes()) {
       auto caps = std::make_unique<XpsModelCaps>();
-      std::memcpy(caps.get(), record, sizeof *caps);
+      if (XpsNarrowFamily()) {
+        auto narrow = std::make_unique<XpsNarrowModelCaps>();
+        std::memcpy(narrow.get(), record, sizeof *narrow);
+        XpsWidenCaps(*narrow, *caps);
+      } else {
+        std::memcpy(caps.get(), record, sizeof *caps);
+      }
       if (!NameIs(caps->modelName, s->modelName)) break;
       // The reference slots are the model's own, never the file's.
       std::memcpy(caps->meshDither, s->modelCaps.meshDither, sizeof caps->meshDither);
@@ -255,7 +261,7 @@ int XpsLoadDriverSettingFile(XpsSheetState* s) {
   const std::u16string path = XpsGetDriverSettingFilePath(s);
   if (path.empty()) return 1;
   std::string native;
-  std::vector<BYTE> bytes(sizeof(XpsDriverSettingFile) + 1);
+  std::vector<BYTE> bytes(XpsDriverSettingFileBytes() + 1);
   size_t got = 0;
   if (ze::files::ToNativePath(std::u16string_view(path), native)) {
     std::ifstream in(native, std::ios::binary);
@@ -265,20 +271,40 @@ int XpsLoadDriverSettingFile(XpsSheetState* s) {
   return XpsReadDriverSettingBytes(s, got ? bytes.data() : nullptr, got);
 }
 
+namespace {
+
+// The two blocks around a capability record already in place.
+template <class File>
+void WriteSettingFile(std::ofstream& out, File& file, const XpsModelDefaults& defaults) {
+  file.blockCount.set(2);
+  file.capsType.set(1);
+  file.capsSize.set(sizeof file.caps);
+  file.defaultsType.set(2);
+  file.defaultsSize.set(sizeof(XpsModelDefaults));
+  file.defaults = defaults;
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+}
+
+}  // namespace
+
 void XpsWriteDriverSettingFile(const XpsSheetState* s) {
   const std::u16string path = XpsGetDriverSettingFilePath(s);
   std::string native;
   if (path.empty() || !ze::files::ToNativePath(std::u16string_view(path), native)) return;
-  auto file = std::make_unique<XpsDriverSettingFile>();
-  file->blockCount.set(2);
-  file->capsType.set(1);
-  file->capsSize.set(sizeof(XpsModelCaps));
-  file->caps = s->savedCaps;
-  file->defaultsType.set(2);
-  file->defaultsSize.set(sizeof(XpsModelDefaults));
-  file->defaults = s->savedDefaults;
-  std::ofstream(native, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(file.get()), sizeof *file);
+  std::ofstream out(native, std::ios::binary | std::ios::trunc);
+  if (XpsNarrowFamily()) {
+    auto file = std::make_unique<XpsNarrowDriverSettingFile>();
+    XpsNarrowCaps(s->savedCaps, file->caps);
+    WriteSettingFile(out, *file, s->savedDefaults);
+  } else {
+    auto file = std::make_unique<XpsDriverSettingFile>();
+    file->caps = s->savedCaps;
+    WriteSettingFile(out, *file, s->savedDefaults);
+  }
+}
+
+size_t XpsDriverSettingFileBytes() {
+  return XpsNarrowFamily() ? sizeof(XpsNarrowDriverSettingFile) : sizeof(XpsDriverSettingFile);
 }
 
 namespace {

@@ -24,14 +24,27 @@ struct XpsDriverSettingFile {
   ze::LeI16 defaultsSize;
   XpsModelDefaults defaults;
 };
-#if defined(ZE_XPS_PCL_FAMILY)
-static_assert(sizeof(XpsDriverSettingFile) == 4142);
-static_assert(offsetof(XpsDriverSettingFile, defaultsType) == 1726 && offsetof(XpsDriverSettingFile, defaults) == 1730);
-#else
 static_assert(sizeof(XpsDriverSettingFile) == 4406);
 static_assert(offsetof(XpsDriverSettingFile, defaultsType) == 1990 && offsetof(XpsDriverSettingFile, defaults) == 1994);
-#endif
 static_assert(offsetof(XpsDriverSettingFile, caps) == 6);
+
+// The PCL-family module's file, its record in the narrow layout.
+struct XpsNarrowDriverSettingFile {
+  ze::LeI16 blockCount;
+  ze::LeI16 capsType;
+  ze::LeI16 capsSize;
+  XpsNarrowModelCaps caps;
+  ze::LeI16 defaultsType;
+  ze::LeI16 defaultsSize;
+  XpsModelDefaults defaults;
+};
+static_assert(sizeof(XpsNarrowDriverSettingFile) == 4142);
+static_assert(offsetof(XpsNarrowDriverSettingFile, defaultsType) == 1726 &&
+              offsetof(XpsNarrowDriverSettingFile, defaults) == 1730);
+static_assert(offsetof(XpsNarrowDriverSettingFile, caps) == 6);
+
+// The running family's setting-file size.
+size_t XpsDriverSettingFileBytes();
 
 constexpr int kMaxDriverSettings = 16;  // the two fixed entries included
 

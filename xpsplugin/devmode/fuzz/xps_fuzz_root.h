@@ -37,13 +37,13 @@ struct Root {
     const std::string printerFolder = folder + "/printer";
     std::filesystem::create_directories(printerFolder + "/driver");
     std::filesystem::create_directories(folder + "/machine/drives/c/ProgramData/Zepdata/Drv/" +
-                                        std::string(kXpsFamily, kXpsFamily + 4));
+                                        std::string(XpsFamily().family, XpsFamily().family + 4));
     for (const auto& e : std::filesystem::directory_iterator(Fixtures() + "/driver"))
       std::filesystem::copy_file(e.path(), printerFolder + "/driver/" + e.path().filename().string());
     std::filesystem::copy_file(Fixtures() + "/printer-xc9600/printer.ini", printerFolder + "/printer.ini");
     driverWindows = ze::files::ToWindowsPath(printerFolder + "/driver");
     DriverModuleAttach(
-        nullptr, {kXpsFamily, kXpsModuleName, kXpsDataFile, ModelDataReader::kUserInterface, driverWindows.c_str()});
+        nullptr, {XpsFamily().family, XpsFamily().moduleName, XpsFamily().dataFile, ModelDataReader::kUserInterface, driverWindows.c_str()});
     XpsInitIniPath();
     // The data module stays loaded: a module unloaded while the fuzzer
     // runs takes its coverage counters with it.

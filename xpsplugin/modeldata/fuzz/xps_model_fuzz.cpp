@@ -32,10 +32,10 @@ struct Root {
     folder = mkdtemp(tmpl);
     ze::files::SetMachineRoot((folder + "/machine").c_str());
     driver = folder + "/driver";
-    caches = folder + "/machine/drives/c/ProgramData/Zepdata/Drv/" + std::string(kXpsFamily, kXpsFamily + 4);
+    caches = folder + "/machine/drives/c/ProgramData/Zepdata/Drv/" + std::string(XpsFamily().family, XpsFamily().family + 4);
     std::filesystem::create_directories(driver);
     std::filesystem::create_directories(caches);
-    std::ofstream(driver + "/" + std::string(kXpsDataFile, kXpsDataFile + 8))
+    std::ofstream(driver + "/" + std::string(XpsFamily().dataFile, XpsFamily().dataFile + 8))
         << "[Common]\nInitDataFile1=FUZZDATA.DLL\nInitDataFile2=FUZZPAPR.DAT\n[Fuzz XPS]\nDefaultFile=FUZZ.DEF\n";
     std::ofstream(driver + "/FUZZPAPR.DAT") << "[AllPaper]\nAllPaper1=9,\"A4\",0,9,2480,3508\n"
                                                "AllPaper2=256,\"Custom %d x %d\",1,0,0,0\n"
@@ -47,7 +47,7 @@ struct Root {
     XpsFreeModelTable();
     DriverModuleDetach();
     DriverModuleAttach(
-        nullptr, {kXpsFamily, kXpsModuleName, kXpsDataFile, ModelDataReader::kUserInterface, driverWindows.c_str()});
+        nullptr, {XpsFamily().family, XpsFamily().moduleName, XpsFamily().dataFile, ModelDataReader::kUserInterface, driverWindows.c_str()});
   }
 };
 

@@ -17,9 +17,7 @@ TEST_F(XpsCacheOracleTest, BothCachesReadAsTheDataFilesSay) {
   for (LPCWSTR m : {kA3Model, kMonoModel, kPclModel}) XpsLoadModelData(m, nullptr, FALSE);
   std::string command =
       "python3 " + ze::testing::SourceDir() + "/xpsplugin/modeldata/tests/xps_cache_oracle.py --check";
-#if defined(ZE_XPS_PCL_FAMILY)
-  command += " --narrow";
-#endif
+  if (XpsNarrowFamily()) command += " --narrow";
   command += " '" + driver_ + "' '" + cache_ + "/ZEHSDATA.cah'";
   for (auto [model, file] : {std::pair{kA3Model, "ZEXW9600"}, {kMonoModel, "ZEXW2400"}, {kPclModel, "ZEXV5500"}})
     command += " '" + ze::Utf16ToUtf8(model) + "' '" + cache_ + "/" + file + ".cah'";

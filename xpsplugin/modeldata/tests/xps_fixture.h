@@ -30,9 +30,17 @@ constexpr char16_t kA3Model[] = u"ZEPHYR XC9600 XPS";
 constexpr char16_t kMonoModel[] = u"ZEPHYR XM2400 XPS";
 constexpr char16_t kPclModel[] = u"ZEPHYR XV5500 PCL";
 
+// The family a test program runs as: the PCL-family module when
+// ZE_XPS_TEST_FAMILY is ZEXV (CTest runs the programs once for each).
+inline const XpsFamilyRecord& TestFamily() {
+  const char* f = std::getenv("ZE_XPS_TEST_FAMILY");
+  return f && std::string(f) == "ZEXV" ? kXpsPclFamily : kXpsWideFamily;
+}
+
 class XpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    XpsSelectFamily(TestFamily());
     char tmpl[] = "/tmp/ze_xps_model_XXXXXX";
     root_ = mkdtemp(tmpl);
     ze::files::SetMachineRoot((root_ + "/machine").c_str());
@@ -40,7 +48,7 @@ class XpsTest : public ::testing::Test {
     std::filesystem::create_directories(driver_);
     for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/xpsplugin/testdata/driver"))
       std::filesystem::copy_file(e.path(), driver_ + "/" + e.path().filename().string());
-    cache_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/" + ze::Utf16ToUtf8(kXpsFamily);
+    cache_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/" + ze::Utf16ToUtf8(XpsFamily().family);
     std::filesystem::create_directories(cache_);
     ze::locale::SetUserDefaultLocale(1033);
     ze::locale::SetSystemDefaultLocale(1033);
@@ -56,14 +64,11 @@ class XpsTest : public ::testing::Test {
   }
   // As a fresh process would: an empty table.
   void Attach() {
-#if defined(ZE_XPS_PCL_FAMILY)
-    static const HMODULE strings = LoadLibraryW(u"ZeXpsVStrings.dll");
-#else
-    static const HMODULE strings = LoadLibraryW(u"ZeXpsStrings.dll");
-#endif
+    XpsSelectFamily(TestFamily());
+    static const HMODULE strings = LoadLibraryW(XpsNarrowFamily() ? u"ZeXpsVStrings.dll" : u"ZeXpsStrings.dll");
     Detach();
     folder_ = ze::files::ToWindowsPath(driver_);
-    DriverModuleConfig config{kXpsFamily, kXpsModuleName, kXpsDataFile, ModelDataReader::kUserInterface,
+    DriverModuleConfig config{XpsFamily().family, XpsFamily().moduleName, XpsFamily().dataFile, ModelDataReader::kUserInterface,
                               folder_.c_str()};
     DriverModuleAttach(strings, config);
     XpsInitIniPath();

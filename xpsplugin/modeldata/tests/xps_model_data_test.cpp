@@ -13,7 +13,11 @@ using ze::testing::kA3Model;
 using ze::testing::kMonoModel;
 using ze::testing::kPclModel;
 
-constexpr size_t kModelCacheBytes = sizeof(XpsModelCacheFile);
+// The running family's cache layout (the PCL family's is the narrow one).
+const bool kNarrow = ze::testing::TestFamily().referenceBytes == 4;
+const size_t kModelCacheBytes = kNarrow ? sizeof(XpsNarrowModelCacheFile) : sizeof(XpsModelCacheFile);
+const size_t kMeshDither = kNarrow ? offsetof(XpsNarrowModelCaps, meshDither) : offsetof(XpsModelCaps, meshDither);
+const size_t kDefaults = kNarrow ? offsetof(XpsNarrowModelEntry, defaults) : offsetof(XpsModelEntry, defaults);
 
 class XpsModelDataTest : public ze::testing::XpsTest {
  protected:
@@ -111,13 +115,13 @@ TEST_F(XpsModelDataTest, ACacheThatDoesNotHoldIsIgnoredAndRewrittenWhole) {
   cases.push_back({"source index", good});
   ze::StoreLe<uint32_t>(cases.back().bytes.data() + 4 + 16 + 952, 40);
   cases.push_back({"dither slot", good});
-  ze::StoreLe<uint32_t>(cases.back().bytes.data() + 4 + 16 + offsetof(XpsModelCaps, meshDither), 0x4000);
+  ze::StoreLe<uint32_t>(cases.back().bytes.data() + 4 + 16 + kMeshDither, 0x4000);
   cases.push_back({"unterminated name", good});
   for (int i = 0; i < 64; ++i) ze::StoreLe<uint16_t>(cases.back().bytes.data() + 4 + 16 + 2 + 2 * i, u'X');
   for (const Case& c : cases) {
     // A value the parse would not give, so that taking the cache shows.
     std::vector<BYTE> bytes = c.bytes;
-    ze::StoreLe<int16_t>(bytes.data() + 4 + offsetof(XpsModelEntry, defaults) + 286, 77);
+    ze::StoreLe<int16_t>(bytes.data() + 4 + kDefaults + 286, 77);
     WriteBytes(ModelCache("ZEXW9600"), bytes);
     Attach();
     XpsLoadModelData(kA3Model, nullptr, FALSE);
@@ -126,7 +130,7 @@ TEST_F(XpsModelDataTest, ACacheThatDoesNotHoldIsIgnoredAndRewrittenWhole) {
   }
   // The same change in an otherwise sound cache is taken.
   std::vector<BYTE> sound = good;
-  ze::StoreLe<int16_t>(sound.data() + 4 + offsetof(XpsModelEntry, defaults) + 286, 77);
+  ze::StoreLe<int16_t>(sound.data() + 4 + kDefaults + 286, 77);
   WriteBytes(ModelCache("ZEXW9600"), sound);
   Attach();
   XpsLoadModelData(kA3Model, nullptr, FALSE);
@@ -143,8 +147,8 @@ TEST_F(XpsModelDataTest, ACacheThatDoesNotHoldIsIgnoredAndRewrittenWhole) {
 TEST_F(XpsModelDataTest, AModelCacheOfAnotherModelIsRejectedByItsName) {
   XpsLoadModelData(kA3Model, nullptr, FALSE);
   // The mono model now shares the A3 model's files, stamps and all.
-  SetKey(ze::Utf16ToUtf8(kXpsDataFile), "ZEPHYR XM2400 XPS", "DefaultFile", "ZEXW9600.DEF");
-  SetKey(ze::Utf16ToUtf8(kXpsDataFile), "ZEPHYR XM2400 XPS", "CustomFile", "ZEXW9600.CUS");
+  SetKey(ze::Utf16ToUtf8(XpsFamily().dataFile), "ZEPHYR XM2400 XPS", "DefaultFile", "ZEXW9600.DEF");
+  SetKey(ze::Utf16ToUtf8(XpsFamily().dataFile), "ZEPHYR XM2400 XPS", "CustomFile", "ZEXW9600.CUS");
   Attach();
   XpsLoadModelData(kMonoModel, nullptr, FALSE);
   const XpsModelEntry* e = XpsFindModelEntry(kMonoModel);
@@ -272,7 +276,7 @@ TEST_F(XpsModelDataTest, CapabilityRecordKeysListsAndPatterns) {
 
 TEST_F(XpsModelDataTest, WithTheCountrySwitchSetTheUnsuffixedListStays) {
   // A string module without string 1818 leaves flag 0x4 at its default (set).
-  SetKey(ze::Utf16ToUtf8(kXpsDataFile), "General", "StringResDLL", ze::Utf16ToUtf8(kXpsDialogModule).c_str());
+  SetKey(ze::Utf16ToUtf8(XpsFamily().dataFile), "General", "StringResDLL", ze::Utf16ToUtf8(XpsFamily().dialogModule).c_str());
   XpsLoadModelData(kA3Model, nullptr, FALSE);
   const XpsModelCaps* a3 = XpsGetModelCaps(kA3Model);
   ASSERT_NE(a3, nullptr);

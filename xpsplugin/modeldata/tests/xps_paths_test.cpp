@@ -61,19 +61,19 @@ TEST_F(XpsPathsTest, DataFileItemsComeFromTheModelSectionThenGeneral) {
       {999, kA3Model, u""},
   };
   for (Case c : cases) {
-    const std::u16string help = std::u16string(kXpsFamily) + u"%s.CHM";
+    const std::u16string help = std::u16string(XpsFamily().family) + u"%s.CHM";
     if (c.item == 51) c.value = help.c_str();
     WCHAR module[512], out[64];
-    const std::u16string self = Win(driver_) + u"\\" + kXpsModuleName + u".DLL";
+    const std::u16string self = Win(driver_) + u"\\" + XpsFamily().moduleName + u".DLL";
     std::memcpy(module, self.c_str(), (self.size() + 1) * 2);
     const DWORD n = XpsReadDataFileItem(c.item, c.section, out, 64, module);
     EXPECT_EQ(std::u16string(out), c.value) << c.item;
     EXPECT_EQ(n, std::char_traits<char16_t>::length(c.value)) << c.item;
     // The module's name becomes the data file beside it.
-    EXPECT_EQ(std::u16string(module), Win(driver_) + u"\\" + kXpsDataFile) << c.item;
+    EXPECT_EQ(std::u16string(module), Win(driver_) + u"\\" + XpsFamily().dataFile) << c.item;
   }
   // Values naming files are bare names.
-  SetKey(ze::Utf16ToUtf8(kXpsDataFile), "General", "Help File", "..\\..\\x.chm");
+  SetKey(ze::Utf16ToUtf8(XpsFamily().dataFile), "General", "Help File", "..\\..\\x.chm");
   WCHAR out[64];
   EXPECT_EQ(XpsReadModuleDataItem(51, kA3Model, out, 64), 0u);
   EXPECT_EQ(out[0], 0);
@@ -87,10 +87,10 @@ TEST_F(XpsPathsTest, FoldersIniAndHelpFile) {
   EXPECT_EQ(std::u16string(out), Win(cache_));
   // One module INI: the one the driver core's watermark and option
   // routines write.
-  EXPECT_EQ(std::u16string(XpsIniPath()), Win(cache_) + u"\\" + kXpsIniName);
+  EXPECT_EQ(std::u16string(XpsIniPath()), Win(cache_) + u"\\" + XpsFamily().iniName);
   EXPECT_EQ(std::u16string(XpsIniPath()), std::u16string(MachineIniPath()));
   XpsGetHelpFilePath(kA3Model, out, MAX_PATH);
-  EXPECT_EQ(std::u16string(out), Win(driver_) + u"\\" + kXpsFamily + u"%s.CHM");
+  EXPECT_EQ(std::u16string(out), Win(driver_) + u"\\" + XpsFamily().family + u"%s.CHM");
 }
 
 TEST_F(XpsPathsTest, ResourceModulesByLanguage) {
@@ -101,8 +101,8 @@ TEST_F(XpsPathsTest, ResourceModulesByLanguage) {
   FreeLibrary(strings);
   // A name with "%s": the candidates' abbreviations, then "LOC", replaced
   // as text.
-  std::filesystem::copy_file(BuildModule(ze::Utf16ToUtf8(kXpsStringModule).substr(0, 8)), driver_ + "/ZEXWSLOC.so");
-  SetKey(ze::Utf16ToUtf8(kXpsDataFile), "General", "StringResDLL", "ZEXWS%s.DLL");
+  std::filesystem::copy_file(BuildModule(ze::Utf16ToUtf8(XpsFamily().stringModule).substr(0, 8)), driver_ + "/ZEXWSLOC.so");
+  SetKey(ze::Utf16ToUtf8(XpsFamily().dataFile), "General", "StringResDLL", "ZEXWS%s.DLL");
   strings = XpsLoadStringLibrary(kA3Model);
   ASSERT_NE(strings, nullptr);
   EXPECT_EQ(FileOf(strings), u"ZEXWSLOC.so");
@@ -112,8 +112,9 @@ TEST_F(XpsPathsTest, ResourceModulesByLanguage) {
   EXPECT_EQ(XpsLoadResourceLibrary((Win(driver_) + u"\\ZEXW%s%s.DLL").c_str()), nullptr);
   EXPECT_EQ(XpsLoadResourceLibrary((Win(driver_) + u"\\NOSUCH.DLL").c_str()), nullptr);
   // The registry replaces a path's module with a bare name in its folder.
-  const std::u16string pathKey = Win(driver_) + u"\\" + kXpsStringModule;
-  ze::registry::SetValue(HKEY_LOCAL_MACHINE, kLanguageKey, pathKey, REG_SZ, kXpsDialogModule, sizeof kXpsDialogModule);
+  const std::u16string pathKey = Win(driver_) + u"\\" + XpsFamily().stringModule;
+  ze::registry::SetValue(HKEY_LOCAL_MACHINE, kLanguageKey, pathKey, REG_SZ, XpsFamily().dialogModule,
+                         static_cast<DWORD>(2 * (std::char_traits<char16_t>::length(XpsFamily().dialogModule) + 1)));
   strings = XpsLoadResourceLibrary(pathKey.c_str());
   ASSERT_NE(strings, nullptr);
   EXPECT_EQ(Text(strings, 300), u"");
@@ -138,7 +139,7 @@ TEST_F(XpsPathsTest, LanguageCandidatesEndWithEnglish) {
 TEST_F(XpsPathsTest, TheNetworkOptionModuleLoadsFromTheSystemFolder) {
   EXPECT_EQ(XpsLoadNetOptionModule(kA3Model), nullptr);
   std::filesystem::create_directories(SystemFolder());
-  std::filesystem::copy_file(BuildModule(ze::Utf16ToUtf8(kXpsDialogModule).substr(0, 8)),
+  std::filesystem::copy_file(BuildModule(ze::Utf16ToUtf8(XpsFamily().dialogModule).substr(0, 8)),
                              SystemFolder() + "/ZRNETEXT.so");
   // Item 21 names a module that is not there: ZRNETEXT.DLL instead.
   for (LPCWSTR m : {kMonoModel, kA3Model}) {
@@ -202,7 +203,7 @@ TEST_F(XpsPathsTest, DataPathsUnderTheUsersApplicationData) {
   ze::files::ToNativePath(std::u16string(appData) + u"\\ZepXps", native);
   EXPECT_TRUE(std::filesystem::is_directory(native));
   // Without item 50 the folder is "ZepData", created when missing.
-  SetKey(ze::Utf16ToUtf8(kXpsDataFile), "General", "DataFolder", nullptr);
+  SetKey(ze::Utf16ToUtf8(XpsFamily().dataFile), "General", "DataFolder", nullptr);
   XpsGetNetExtDataPath(printer, kMonoModel, out);
   EXPECT_EQ(std::string(out), app + "\\ZepData\\ZRNEDEF.DAT");
   ze::files::ToNativePath(std::u16string(appData) + u"\\ZepData", native);

@@ -72,11 +72,11 @@ struct Root {
       fs::copy_file(e.path(), printerFolder + "/driver/" + e.path().filename().string());
     }
     fs::copy_file(SourceDir() + "/xpsplugin/testdata/printer-xc9600/printer.ini", printerFolder + "/printer.ini");
-    fs::create_directories(folder + "/machine/drives/c/ProgramData/Zepdata/Drv/" + ze::Utf16ToUtf8(kXpsFamily));
+    fs::create_directories(folder + "/machine/drives/c/ProgramData/Zepdata/Drv/" + ze::Utf16ToUtf8(XpsFamily().family));
     ze::locale::SetUserDefaultLocale(1033);
     const HMODULE strings = LoadLibraryW(u"ZeXpsStrings.dll");
     const std::u16string windows = ze::files::ToWindowsPath(driver);
-    DriverModuleConfig config{kXpsFamily, kXpsModuleName, kXpsDataFile, ModelDataReader::kUserInterface, windows.c_str()};
+    DriverModuleConfig config{XpsFamily().family, XpsFamily().moduleName, XpsFamily().dataFile, ModelDataReader::kUserInterface, windows.c_str()};
     DriverModuleAttach(strings, config);
     XpsInitIniPath();
     if (!ze::spooler::RegisterPrinterFolder(u"Ticket root xc9600", printerFolder)) return;

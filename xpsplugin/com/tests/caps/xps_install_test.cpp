@@ -57,7 +57,7 @@ TEST_F(XpsInstallTest, PrinterDataIsWrittenOncePerPrinter) {
   DWORD type = 0;
   const std::vector<BYTE> colour = Value(p, u"ColorModule3", &type);
   EXPECT_EQ(type, REG_SZ);
-  const std::u16string expected = kXpsFamily == std::u16string(u"ZEXV") ? u"ZEXQCMSU.DLL" : u"ZEXKCMSU.DLL";
+  const std::u16string expected = XpsFamily().family == std::u16string(u"ZEXV") ? u"ZEXQCMSU.DLL" : u"ZEXKCMSU.DLL";
   EXPECT_EQ(colour.size(), 2 * expected.size());  // no terminating NUL
   const std::vector<BYTE> folder = Value(p, u"PrivateFolder");  // the data file's item 50
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(folder.data()), folder.size() / 2), u"ZepXps");

@@ -16,20 +16,38 @@
 
 namespace {
 
-#if defined(ZE_XPS_PCL_FAMILY)
-constexpr const char16_t* kModel = ze::testing::kPclModel;
-constexpr char16_t kBase[] = u"ZEXV5500";
-constexpr char16_t kStrings[] = u"ZEXVS531.DLL";
-constexpr char16_t kDialogs[] = u"ZEXVR531.DLL";
-constexpr char kPrinter[] = "xv5500";
-#else
-constexpr const char16_t* kModel = ze::testing::kA3Model;
-constexpr char16_t kBase[] = u"ZEXW9600";
-constexpr char16_t kStrings[] = u"ZEXWS511.DLL";
-constexpr char16_t kDialogs[] = u"ZEXWR511.DLL";
-constexpr char kPrinter[] = "xc9600";
-#endif
-constexpr size_t kCaps = sizeof(XpsModelCaps);
+// Each family's fixture model and modules.
+struct FamilyFixture {
+  const char16_t* model;
+  const char16_t* base;
+  const char16_t* strings;
+  const char16_t* dialogs;
+  const char* printer;
+};
+const FamilyFixture& Fixture() {
+  static const FamilyFixture wide{ze::testing::kA3Model, u"ZEXW9600", u"ZEXWS511.DLL", u"ZEXWR511.DLL", "xc9600"};
+  static const FamilyFixture pcl{ze::testing::kPclModel, u"ZEXV5500", u"ZEXVS531.DLL", u"ZEXVR531.DLL", "xv5500"};
+  return ze::testing::TestFamily().referenceBytes == 4 ? pcl : wide;
+}
+const char16_t* const kModel = Fixture().model;
+const char16_t* const kBase = Fixture().base;
+const char16_t* const kStrings = Fixture().strings;
+const char16_t* const kDialogs = Fixture().dialogs;
+const char* const kPrinter = Fixture().printer;
+const size_t kCaps = ze::testing::TestFamily().referenceBytes == 4 ? sizeof(XpsNarrowModelCaps) : sizeof(XpsModelCaps);
+
+// A capability record as the family's setting file holds it.
+std::vector<BYTE> CapsFileBytes(const XpsModelCaps& caps) {
+  std::vector<BYTE> bytes(kCaps);
+  if (kCaps == sizeof(XpsModelCaps)) {
+    std::memcpy(bytes.data(), &caps, kCaps);
+  } else {
+    XpsNarrowModelCaps narrow;
+    XpsNarrowCaps(caps, narrow);
+    std::memcpy(bytes.data(), &narrow, kCaps);
+  }
+  return bytes;
+}
 
 INT_PTR CALLBACK Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
@@ -108,7 +126,7 @@ TEST_F(XpsDriverSettingsTest, FirstUseThenSmallestFreeNumberAndDeletion) {
   EXPECT_EQ(XpsAddDriverSettingEntry(state_.get()), 4);
   EXPECT_EQ(Ini(u"Entry"), u"1,2,3,5,4,");
   const std::u16string path = XpsGetDriverSettingFilePath(state_.get());
-  const std::u16string tail = u"\\ZepData\\Drv\\" + std::u16string(kXpsFamily) + u"\\" + kBase + u".B4";
+  const std::u16string tail = u"\\ZepData\\Drv\\" + std::u16string(XpsFamily().family) + u"\\" + kBase + u".B4";
   ASSERT_GT(path.size(), tail.size());
   EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
   EXPECT_EQ(XpsDriverSettingNameExists(state_.get(), u"Mine"), 1);
@@ -141,7 +159,7 @@ TEST_F(XpsDriverSettingsTest, SettingFilesRoundTripAndAreReadWithinTheirBytes) {
   EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 2), 1);
   EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 4), static_cast<int16_t>(kCaps));
   EXPECT_EQ(file[8], 'Z');  // the record's model name at its offset 2
-  EXPECT_EQ(0, std::memcmp(file.data() + 6, &entry->caps, kCaps));
+  EXPECT_EQ(0, std::memcmp(file.data() + 6, CapsFileBytes(entry->caps).data(), kCaps));
   EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 6 + kCaps), 2);
   EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 8 + kCaps), 2412);
   EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 10 + kCaps + 276), 7);
@@ -254,7 +272,7 @@ TEST_F(XpsDriverSettingsTest, SaveAndDeleteThroughTheNameDialog) {
   EXPECT_EQ(part_.driverSettingInfo.get(), 1);  // the paper switch turned on
   std::string native;
   ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(XpsGetDriverSettingFilePath(state_.get())), native));
-  EXPECT_EQ(ReadBytes(native).size(), sizeof(XpsDriverSettingFile));
+  EXPECT_EQ(ReadBytes(native).size(), XpsDriverSettingFileBytes());
   EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
   // A name that differs only in case, and an empty one: refused, the dialog stays.
   for (const char16_t* name : {u"MINE", u""}) {
@@ -280,7 +298,7 @@ TEST_F(XpsDriverSettingsTest, SaveAndDeleteThroughTheNameDialog) {
   EXPECT_EQ(ComboCount(), 2);
   EXPECT_EQ(part_.settingIndex.get(), 1);
   EXPECT_EQ(part_.settingCount.get(), 2);
-  EXPECT_EQ(ReadBytes(native).size(), sizeof(XpsDriverSettingFile));
+  EXPECT_EQ(ReadBytes(native).size(), XpsDriverSettingFileBytes());
   // The fixed entries cannot be deleted.
   ze::ui::QueueMessageBoxAnswer(IDYES);
   XpsDeleteDriverSetting(page_, state_.get());

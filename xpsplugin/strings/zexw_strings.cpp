@@ -1,0 +1,9 @@
+// ZEXW_UI's string table (and its test module's).
+#include "xpsplugin/strings/xps_module_strings.h"
+
+namespace {
+constexpr std::array<ZeStringResource, 10> kStrings = XpsModuleStrings(u"ZEXW.ini");
+}  // namespace
+
+extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, kStrings.data(), kStrings.size(),
+                                                           nullptr, 0};
