@@ -106,6 +106,97 @@ void Cmyk(const BYTE* bgr, int out[4]) {
   out[0] = UnderBlack(c, k), out[1] = UnderBlack(m, k), out[2] = UnderBlack(y, k), out[3] = k;
 }
 
+// UnderBlack(c, k) for every c >= k, indexed [k][c]: the band conversions
+// meet every pixel, and three divisions a pixel were most of their time.
+const BYTE* UnderBlackTable() {
+  static const std::vector<BYTE> table = [] {
+    std::vector<BYTE> t(256 * 256, 0);
+    for (int k = 0; k < 256; ++k)
+      for (int c = k; c < 256; ++c) t[static_cast<size_t>(k) * 256 + c] = static_cast<BYTE>(UnderBlack(c, k));
+    return t;
+  }();
+  return table.data();
+}
+
+// The ink levels of one source row at the given columns, one array of n per
+// plane. Runs of one colour (fills, flat picture areas) convert once.
+void RowLevels(const BYTE* row, const LONG* column, size_t n, bool gray, BYTE* levels, bool anyLevel[4]) {
+  BYTE* lc = levels;
+  BYTE* lm = levels + n;
+  BYTE* ly = levels + 2 * n;
+  BYTE* lk = levels + 3 * n;
+  BYTE ink[4] = {};
+  uint32_t last = 0xFFFFFFFFu;  // no 24-bit pixel
+  BYTE any = 0, anyC = 0, anyM = 0, anyY = 0;
+  const BYTE* ub = UnderBlackTable();
+  for (size_t i = 0; i < n; ++i) {
+    const BYTE* px = row + 3 * static_cast<size_t>(column[i]);
+    const uint32_t v = px[0] | (static_cast<uint32_t>(px[1]) << 8) | (static_cast<uint32_t>(px[2]) << 16);
+    if (v != last) {
+      last = v;
+      if (gray) {
+        ink[3] = static_cast<BYTE>(255 - ((77 * px[2] + 151 * px[1] + 28 * px[0]) >> 8));
+      } else {
+        const int c = 255 - px[2], m = 255 - px[1], y = 255 - px[0];
+        const int k = std::min({c, m, y});
+        const BYTE* t = ub + static_cast<size_t>(k) * 256;
+        ink[0] = t[c], ink[1] = t[m], ink[2] = t[y], ink[3] = static_cast<BYTE>(k);
+      }
+    }
+    lc[i] = ink[0], lm[i] = ink[1], ly[i] = ink[2], lk[i] = ink[3];
+    anyC |= ink[0], anyM |= ink[1], anyY |= ink[2], any |= ink[3];
+  }
+  anyLevel[0] = anyC, anyLevel[1] = anyM, anyLevel[2] = anyY, anyLevel[3] = any;
+}
+
+// The screen row's cells from column cx on, repeated out to n bytes: one
+// period, then the filled part doubled.
+void UnrollCells(const BYTE* cells, DWORD width, DWORD cx, size_t n, BYTE* out) {
+  const size_t first = std::min<size_t>(n, width - cx);
+  std::memcpy(out, cells + cx, first);
+  size_t done = first;
+  if (done < n) {
+    const size_t rest = std::min<size_t>(n - done, cx);
+    std::memcpy(out + done, cells, rest);
+    done += rest;
+  }
+  while (done < n) {
+    const size_t take = std::min(done, n - done);
+    std::memcpy(out + done, out, take);
+    done += take;
+  }
+}
+
+// One-bit screening of n pixels from column x0 into line: a dot where the
+// cell is below the level, ORed into the line's bytes. Returns whether any
+// byte got a dot.
+bool ScreenOneBit(const BYTE* cell, const BYTE* level, LONG x0, size_t n, BYTE* line) {
+  bool any = false;
+  size_t i = 0;
+  LONG x = x0;
+  // Up to the first whole byte of the line.
+  if (x & 7) {
+    BYTE acc = 0;
+    for (; i < n && (x & 7); ++i, ++x) acc |= static_cast<BYTE>((cell[i] < level[i]) << (7 - (x & 7)));
+    if (acc) line[(x - 1) >> 3] |= acc, any = true;
+  }
+  // Eight pixels a byte: the compares as 0/1 bytes, gathered first pixel
+  // highest by one multiply (each byte's bit lands on its own place).
+  BYTE* out = line + (x >> 3);
+  for (; i + 8 <= n; i += 8, ++out) {
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) bits |= static_cast<uint64_t>(cell[i + k] < level[i + k]) << (8 * k);
+    const BYTE acc = static_cast<BYTE>((bits * 0x8040201008040201ull) >> 56);
+    if (acc) *out |= acc, any = true;
+  }
+  if (i < n) {
+    BYTE acc = 0;
+    for (int b = 0; i < n; ++i, ++b) acc |= static_cast<BYTE>((cell[i] < level[i]) << (7 - b));
+    if (acc) *out |= acc, any = true;
+  }
+  return any;
+}
+
 DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, const RECTL* src, const RECTL* dst,
               PlaneSet* set, const RECTL* clip, const Screens* screens, bool gray) {
   if (!bits || !info || !src || !dst || !set || !clip || !screens || info->bitCount != 24) return 0;
@@ -125,24 +216,17 @@ DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, cons
     column[static_cast<size_t>(x - x0)] = std::clamp<LONG>(src->left + static_cast<LONG>(static_cast<int64_t>(x - dst->left) * sw / dw), 0, info->width - 1);
   const bool twoBit = set->bitsPerPixel == 2;
   const size_t n = static_cast<size_t>(x1 - x0);
-  std::vector<BYTE> levels(4 * n);
+  std::vector<BYTE> levels(4 * n), cellRow(n);
   DWORD mask = 0;
+  const BYTE* levelsRow = nullptr;  // the source row the levels hold
+  bool anyLevel[4] = {};
   for (LONG y = y0; y < y1; ++y) {
     LONG sy = src->top + static_cast<LONG>(static_cast<int64_t>(y - dst->top) * sh / dh);
     sy = std::clamp<LONG>(sy, 0, rows - 1);
     const BYTE* row = bits + (info->height < 0 ? sy : rows - 1 - sy) * stride;
-    // The ink levels of the row once, then each plane screened from them.
-    bool anyLevel[4] = {};
-    for (size_t i = 0; i < n; ++i) {
-      const BYTE* px = row + 3 * column[i];
-      int ink[4];
-      if (gray) ink[0] = ink[1] = ink[2] = 0, ink[3] = 255 - ((77 * px[2] + 151 * px[1] + 28 * px[0]) >> 8);
-      else Cmyk(px, ink);
-      for (int k = 0; k < 4; ++k) {
-        levels[k * n + i] = static_cast<BYTE>(ink[k]);
-        anyLevel[k] = anyLevel[k] || ink[k];
-      }
-    }
+    // The ink levels of the row once (again only for a new source row), then
+    // each plane screened from them.
+    if (row != levelsRow) RowLevels(row, column.data(), n, gray, levels.data(), anyLevel), levelsRow = row;
     for (int i = gray ? 3 : 0; i < 4; ++i) {
       BYTE* plane = set->planes[i];
       const Plane& sp = screens->planes[i];
@@ -150,25 +234,22 @@ DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, cons
       BYTE* line = plane + static_cast<size_t>(y) * set->rowBytes;
       const BYTE* cells = sp.cells + ((sp.phaseY + static_cast<DWORD>(y - dst->top)) % sp.height) * sp.rowBytes;
       const BYTE* level = levels.data() + i * n;
-      DWORD cx = (sp.phaseX + static_cast<DWORD>(x0 - dst->left)) % sp.width;
+      const DWORD cx = (sp.phaseX + static_cast<DWORD>(x0 - dst->left)) % sp.width;
+      UnrollCells(cells, sp.width, cx, n, cellRow.data());
+      const BYTE* cell = cellRow.data();
       bool any = false;
       if (twoBit) {
-        for (LONG x = x0; x < x1; ++x, cx = cx + 1 == sp.width ? 0 : cx + 1) {
-          const int l = level[x - x0];
-          if (!l) continue;
-          const int v = sp.levelTable ? sp.levelTable[l * sp.classCount + cells[cx]] & 3 : 0;
-          if (v) line[x >> 2] |= static_cast<BYTE>(v << (6 - 2 * (x & 3))), any = true;
-        }
-      } else {
-        // Eight pixels gathered into a byte before it is stored.
-        BYTE acc = 0;
-        for (LONG x = x0; x < x1; ++x, cx = cx + 1 == sp.width ? 0 : cx + 1) {
-          acc |= static_cast<BYTE>((cells[cx] < level[x - x0]) << (7 - (x & 7)));
-          if ((x & 7) == 7 || x + 1 == x1) {
-            if (acc) line[x >> 3] |= acc, any = true;
-            acc = 0;
+        if (sp.levelTable) {
+          for (size_t k = 0; k < n; ++k) {
+            const int l = level[k];
+            if (!l) continue;
+            const int v = sp.levelTable[l * sp.classCount + cell[k]] & 3;
+            const LONG x = x0 + static_cast<LONG>(k);
+            if (v) line[x >> 2] |= static_cast<BYTE>(v << (6 - 2 * (x & 3))), any = true;
           }
         }
+      } else {
+        any = ScreenOneBit(cell, level, x0, n, line);
       }
       if (any) mask |= 0x2u << i;
     }
