@@ -23,12 +23,17 @@
 // (0 for none); StandinLastTransformDigest tells in-process tests the same.
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/cmm/cms_transform_block.h"
 #include "platform/base/types.h"
@@ -119,34 +124,39 @@ const BYTE* UnderBlackTable() {
 }
 
 // The ink levels of one source row at the given columns, one array of n per
-// plane. Runs of one colour (fills, flat picture areas) convert once.
+// plane. A run of one colour (fills, the white around them, flat picture
+// areas) converts once and is stored plane by plane.
 void RowLevels(const BYTE* row, const LONG* column, size_t n, bool gray, BYTE* levels, bool anyLevel[4]) {
-  BYTE* lc = levels;
-  BYTE* lm = levels + n;
-  BYTE* ly = levels + 2 * n;
-  BYTE* lk = levels + 3 * n;
-  BYTE ink[4] = {};
-  uint32_t last = 0xFFFFFFFFu;  // no 24-bit pixel
-  BYTE any = 0, anyC = 0, anyM = 0, anyY = 0;
   const BYTE* ub = UnderBlackTable();
-  for (size_t i = 0; i < n; ++i) {
+  const auto pixel = [&](size_t i) {
     const BYTE* px = row + 3 * static_cast<size_t>(column[i]);
-    const uint32_t v = px[0] | (static_cast<uint32_t>(px[1]) << 8) | (static_cast<uint32_t>(px[2]) << 16);
-    if (v != last) {
-      last = v;
-      if (gray) {
-        ink[3] = static_cast<BYTE>(255 - ((77 * px[2] + 151 * px[1] + 28 * px[0]) >> 8));
-      } else {
-        const int c = 255 - px[2], m = 255 - px[1], y = 255 - px[0];
-        const int k = std::min({c, m, y});
-        const BYTE* t = ub + static_cast<size_t>(k) * 256;
-        ink[0] = t[c], ink[1] = t[m], ink[2] = t[y], ink[3] = static_cast<BYTE>(k);
-      }
+    return px[0] | (static_cast<uint32_t>(px[1]) << 8) | (static_cast<uint32_t>(px[2]) << 16);
+  };
+  BYTE any[4] = {};
+  for (size_t i = 0; i < n;) {
+    const uint32_t v = pixel(i);
+    size_t end = i + 1;
+    while (end < n && pixel(end) == v) ++end;
+    const int b = v & 0xFF, g = (v >> 8) & 0xFF, r = v >> 16;
+    BYTE ink[4] = {};
+    if (gray) {
+      ink[3] = static_cast<BYTE>(255 - ((77 * r + 151 * g + 28 * b) >> 8));
+    } else {
+      const int c = 255 - r, m = 255 - g, y = 255 - b;
+      const int k = std::min({c, m, y});
+      const BYTE* t = ub + static_cast<size_t>(k) * 256;
+      ink[0] = t[c], ink[1] = t[m], ink[2] = t[y], ink[3] = static_cast<BYTE>(k);
     }
-    lc[i] = ink[0], lm[i] = ink[1], ly[i] = ink[2], lk[i] = ink[3];
-    anyC |= ink[0], anyM |= ink[1], anyY |= ink[2], any |= ink[3];
+    const size_t run = end - i;
+    for (int p = 0; p < 4; ++p) {
+      any[p] |= ink[p];
+      BYTE* to = levels + p * n + i;
+      if (run == 1) *to = ink[p];
+      else std::memset(to, ink[p], run);
+    }
+    i = end;
   }
-  anyLevel[0] = anyC, anyLevel[1] = anyM, anyLevel[2] = anyY, anyLevel[3] = any;
+  for (int p = 0; p < 4; ++p) anyLevel[p] = any[p] != 0;
 }
 
 // The screen row's cells from column cx on, repeated out to n bytes: one
@@ -180,9 +190,31 @@ bool ScreenOneBit(const BYTE* cell, const BYTE* level, LONG x0, size_t n, BYTE* 
     for (; i < n && (x & 7); ++i, ++x) acc |= static_cast<BYTE>((cell[i] < level[i]) << (7 - (x & 7)));
     if (acc) line[(x - 1) >> 3] |= acc, any = true;
   }
+  BYTE* out = line + (x >> 3);
+#if defined(__SSE2__)
+  // Sixteen pixels two bytes: level - cell saturates to 0 where no dot is
+  // due; the compare's mask has the first pixel in bit 0, the line wants it
+  // in bit 7 of its byte.
+  static const auto kReversed = [] {
+    std::array<BYTE, 256> t{};
+    for (int v = 0; v < 256; ++v)
+      for (int b = 0; b < 8; ++b)
+        if (v & (1 << b)) t[v] |= static_cast<BYTE>(0x80 >> b);
+    return t;
+  }();
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16, out += 2) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + i));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(level + i));
+    const unsigned dots = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(l, c), zero))) & 0xFFFF;
+    if (!dots) continue;
+    any = true;
+    out[0] |= kReversed[dots & 0xFF];
+    out[1] |= kReversed[dots >> 8];
+  }
+#endif
   // Eight pixels a byte: the compares as 0/1 bytes, gathered first pixel
   // highest by one multiply (each byte's bit lands on its own place).
-  BYTE* out = line + (x >> 3);
   for (; i + 8 <= n; i += 8, ++out) {
     uint64_t bits = 0;
     for (int k = 0; k < 8; ++k) bits |= static_cast<uint64_t>(cell[i + k] < level[i + k]) << (8 * k);
