@@ -132,11 +132,32 @@ void RowLevels(const BYTE* row, const LONG* column, size_t n, bool gray, BYTE* l
     const BYTE* px = row + 3 * static_cast<size_t>(column[i]);
     return px[0] | (static_cast<uint32_t>(px[1]) << 8) | (static_cast<uint32_t>(px[2]) << 16);
   };
+  // Columns one after another (no stretch): a run ends where a byte differs
+  // from the one three before it, which is found sixteen bytes at a time.
+  const bool contiguous = n && column[n - 1] - column[0] == static_cast<LONG>(n - 1);
+  const BYTE* base = row + 3 * static_cast<size_t>(n ? column[0] : 0);
+  const size_t bytes = 3 * n;
+  const auto runEnd = [&](size_t i, uint32_t v) {
+    if (!contiguous) {
+      size_t end = i + 1;
+      while (end < n && pixel(end) == v) ++end;
+      return end;
+    }
+    size_t t = 3 * i + 3;
+#if defined(__SSE2__)
+    for (; t + 16 <= bytes; t += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + t));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + t - 3));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0xFFFF) break;
+    }
+#endif
+    while (t < bytes && base[t] == base[t - 3]) ++t;
+    return t / 3;
+  };
   BYTE any[4] = {};
   for (size_t i = 0; i < n;) {
     const uint32_t v = pixel(i);
-    size_t end = i + 1;
-    while (end < n && pixel(end) == v) ++end;
+    const size_t end = runEnd(i, v);
     const int b = v & 0xFF, g = (v >> 8) & 0xFF, r = v >> 16;
     BYTE ink[4] = {};
     if (gray) {

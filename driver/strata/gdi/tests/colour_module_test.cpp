@@ -27,16 +27,17 @@ struct Case {
   DWORD planeW, planeH;
   DWORD screenW, screenH, phaseX, phaseY;
   bool twoBit, gray, bottomUp;
+  unsigned change = 5;  // one pixel in this many starts a new colour
 };
 
-// A source of flat runs, steps and noise, with white and black in it.
+// A source of flat runs of random lengths, with white and black in it.
 std::vector<BYTE> Source(const Case& c, size_t stride, unsigned seed) {
   std::mt19937 rng(seed);
   std::vector<BYTE> bits(stride * static_cast<size_t>(c.srcH), 0xFF);
   for (LONG y = 0; y < c.srcH; ++y) {
     BYTE px[3] = {0xFF, 0xFF, 0xFF};
     for (LONG x = 0; x < c.srcW; ++x) {
-      if (rng() % 5 == 0) {
+      if (rng() % c.change == 0) {
         switch (rng() % 4) {
           case 0: px[0] = px[1] = px[2] = 0xFF; break;
           case 1: px[0] = px[1] = px[2] = 0; break;
@@ -136,6 +137,8 @@ const Case kCases[] = {
     {"screen one pixel wide", 40, 6, {0, 0, 40, 6}, {0, 0, 40, 6}, {0, 0, 40, 6}, 40, 6, 1, 1, 0, 0, false, false, false},
     {"gray", 77, 9, {0, 0, 77, 9}, {5, 0, 82, 9}, {0, 0, 90, 9}, 90, 9, 16, 16, 3, 3, false, true, false},
     {"two bits", 70, 6, {0, 0, 70, 6}, {1, 0, 71, 6}, {0, 0, 80, 6}, 80, 6, 6, 4, 2, 1, true, false, false},
+    {"long runs", 300, 6, {0, 0, 300, 6}, {5, 0, 305, 6}, {0, 0, 320, 6}, 320, 6, 16, 16, 1, 1, false, false, false, 60},
+    {"long runs, gray", 300, 6, {0, 0, 300, 6}, {0, 0, 300, 6}, {0, 0, 300, 6}, 300, 6, 8, 8, 0, 0, false, true, true, 40},
     {"two bits, gray, stretched", 20, 3, {0, 0, 20, 3}, {3, 0, 63, 8}, {0, 0, 64, 8}, 64, 8, 5, 3, 0, 0, true, true, true},
 };
 
