@@ -186,7 +186,18 @@ void SourceRow(const Blt& b, int64_t sx, int64_t sy, int64_t n, BYTE* out) {
 
 // The same where the source columns come pixel by pixel (a stretch).
 void SampledRow(const Blt& b, const int64_t* xs, int64_t sy, int64_t n, BYTE* out) {
-  for (int64_t i = 0; i < n; ++i, out += 3) Put(out, b.xlate(Pixel(b.source, xs[i], sy)));
+  const SURFOBJ* s = b.source;
+  if (s->iBitmapFormat == BMF_24BPP && (b.xlate.Identity() || b.xlate.ReversesBytes())) {
+    const BYTE* row = Row(s, sy);
+    const bool reverse = !b.xlate.Identity();
+    for (int64_t i = 0; i < n; ++i, out += 3) {
+      const BYTE* in = row + 3 * xs[i];
+      if (reverse) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+      else out[0] = in[0], out[1] = in[1], out[2] = in[2];
+    }
+    return;
+  }
+  for (int64_t i = 0; i < n; ++i, out += 3) Put(out, b.xlate(Pixel(s, xs[i], sy)));
 }
 
 void PatternRow(const Fill& f, int64_t x0, int64_t y, int64_t n, BYTE* out) {

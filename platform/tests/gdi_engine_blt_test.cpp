@@ -345,6 +345,54 @@ TEST(EngineStretchBlt, NearestNeighbourUpDownAndMirrored) {
   ze::gdi::DeleteXlate(xlate);
 }
 
+// 24-bpp sources stretched as they are, with their bytes swapped, and through
+// a table: each target pixel is the colour of the source pixel it samples.
+TEST(EngineStretchBlt, TwentyFourBitSourcesUnderEveryTranslation) {
+  auto Swap = [](ULONG c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+  TestBitmap source(BMF_24BPP, 9, 4);
+  for (LONG y = 0; y < 4; ++y)
+    for (LONG x = 0; x < 9; ++x) source.Set(x, y, 0x10305 * static_cast<ULONG>(y * 9 + x + 1) & 0xFFFFFF);
+  const ze::gdi::XlateSource bgr{PAL_BGR, nullptr, 0, {}}, rgb{PAL_RGB, nullptr, 0, {}};
+  const struct {
+    const char* name;
+    const ze::gdi::XlateSource* from;
+    bool swapped;
+  } translations[] = {{"none", nullptr, false}, {"same layout", &rgb, false}, {"bytes swapped", &bgr, true}};
+  const struct {
+    RECTL dest, src;
+  } shapes[] = {{{0, 0, 20, 9}, {0, 0, 9, 4}}, {{3, 1, 7, 3}, {1, 0, 9, 4}}, {{17, 8, 2, 0}, {0, 0, 9, 4}}};
+  for (const auto& t : translations) {
+    XLATEOBJ* xlate = t.from ? ze::gdi::MakeXlate(*t.from, PAL_RGB) : nullptr;
+    for (const auto& shape : shapes) {
+      TestBitmap target(BMF_24BPP, 20, 9);
+      target.Fill(0x999999);
+      RECTL dest = shape.dest, src = shape.src;
+      ASSERT_TRUE(EngStretchBlt(target.so(), source.so(), nullptr, nullptr, xlate, nullptr, nullptr, &dest, &src,
+                                nullptr, COLORONCOLOR))
+          << t.name;
+      const int64_t dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+      const int64_t sw = src.right - src.left, sh = src.bottom - src.top;
+      auto pick = [](int64_t p, int64_t d0, int64_t dn, int64_t s0, int64_t sn) {
+        const int64_t i = dn > 0 ? p - d0 : d0 - 1 - p;
+        return s0 + static_cast<int64_t>((i + 0.5) * static_cast<double>(sn) / static_cast<double>(std::llabs(dn)));
+      };
+      for (LONG y = 0; y < 9; ++y)
+        for (LONG x = 0; x < 20; ++x) {
+          const bool in = x >= std::min(dest.left, dest.right) && x < std::max(dest.left, dest.right) &&
+                          y >= std::min(dest.top, dest.bottom) && y < std::max(dest.top, dest.bottom);
+          ULONG expected = 0x999999;
+          if (in) {
+            const ULONG v = source.Get(static_cast<LONG>(pick(x, dest.left, dw, src.left, sw)),
+                                       static_cast<LONG>(pick(y, dest.top, dh, src.top, sh)));
+            expected = t.swapped ? Swap(v) : v;
+          }
+          ASSERT_EQ(target.Get(x, y), expected) << t.name << " at " << x << "," << y;
+        }
+    }
+    if (xlate) ze::gdi::DeleteXlate(xlate);
+  }
+}
+
 TEST(EngineStretchBlt, MasksLieOverTheSourceAndRopsApply) {
   TestBitmap source(BMF_24BPP, 2, 2);
   source.Fill(0x0000FF);

@@ -23,12 +23,17 @@
 // (0 for none); StandinLastTransformDigest tells in-process tests the same.
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/cmm/cms_transform_block.h"
 #include "platform/base/types.h"
@@ -106,6 +111,145 @@ void Cmyk(const BYTE* bgr, int out[4]) {
   out[0] = UnderBlack(c, k), out[1] = UnderBlack(m, k), out[2] = UnderBlack(y, k), out[3] = k;
 }
 
+// UnderBlack(c, k) for every c >= k, indexed [k][c]: the band conversions
+// meet every pixel, and three divisions a pixel were most of their time.
+const BYTE* UnderBlackTable() {
+  static const std::vector<BYTE> table = [] {
+    std::vector<BYTE> t(256 * 256, 0);
+    for (int k = 0; k < 256; ++k)
+      for (int c = k; c < 256; ++c) t[static_cast<size_t>(k) * 256 + c] = static_cast<BYTE>(UnderBlack(c, k));
+    return t;
+  }();
+  return table.data();
+}
+
+// The ink levels of one source row at the given columns, one array of n per
+// plane. A run of one colour (fills, the white around them, flat picture
+// areas) converts once and is stored plane by plane.
+void RowLevels(const BYTE* row, const LONG* column, size_t n, bool gray, BYTE* levels, bool anyLevel[4]) {
+  const BYTE* ub = UnderBlackTable();
+  const auto pixel = [&](size_t i) {
+    const BYTE* px = row + 3 * static_cast<size_t>(column[i]);
+    return px[0] | (static_cast<uint32_t>(px[1]) << 8) | (static_cast<uint32_t>(px[2]) << 16);
+  };
+  // Columns one after another (no stretch): a run ends where a byte differs
+  // from the one three before it, which is found sixteen bytes at a time.
+  const bool contiguous = n && column[n - 1] - column[0] == static_cast<LONG>(n - 1);
+  const BYTE* base = row + 3 * static_cast<size_t>(n ? column[0] : 0);
+  const size_t bytes = 3 * n;
+  const auto runEnd = [&](size_t i, uint32_t v) {
+    if (!contiguous) {
+      size_t end = i + 1;
+      while (end < n && pixel(end) == v) ++end;
+      return end;
+    }
+    size_t t = 3 * i + 3;
+#if defined(__SSE2__)
+    for (; t + 16 <= bytes; t += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + t));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + t - 3));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0xFFFF) break;
+    }
+#endif
+    while (t < bytes && base[t] == base[t - 3]) ++t;
+    return t / 3;
+  };
+  BYTE any[4] = {};
+  for (size_t i = 0; i < n;) {
+    const uint32_t v = pixel(i);
+    const size_t end = runEnd(i, v);
+    const int b = v & 0xFF, g = (v >> 8) & 0xFF, r = v >> 16;
+    BYTE ink[4] = {};
+    if (gray) {
+      ink[3] = static_cast<BYTE>(255 - ((77 * r + 151 * g + 28 * b) >> 8));
+    } else {
+      const int c = 255 - r, m = 255 - g, y = 255 - b;
+      const int k = std::min({c, m, y});
+      const BYTE* t = ub + static_cast<size_t>(k) * 256;
+      ink[0] = t[c], ink[1] = t[m], ink[2] = t[y], ink[3] = static_cast<BYTE>(k);
+    }
+    const size_t run = end - i;
+    for (int p = 0; p < 4; ++p) {
+      any[p] |= ink[p];
+      BYTE* to = levels + p * n + i;
+      if (run == 1) *to = ink[p];
+      else std::memset(to, ink[p], run);
+    }
+    i = end;
+  }
+  for (int p = 0; p < 4; ++p) anyLevel[p] = any[p] != 0;
+}
+
+// The screen row's cells from column cx on, repeated out to n bytes: one
+// period, then the filled part doubled.
+void UnrollCells(const BYTE* cells, DWORD width, DWORD cx, size_t n, BYTE* out) {
+  const size_t first = std::min<size_t>(n, width - cx);
+  std::memcpy(out, cells + cx, first);
+  size_t done = first;
+  if (done < n) {
+    const size_t rest = std::min<size_t>(n - done, cx);
+    std::memcpy(out + done, cells, rest);
+    done += rest;
+  }
+  while (done < n) {
+    const size_t take = std::min(done, n - done);
+    std::memcpy(out + done, out, take);
+    done += take;
+  }
+}
+
+// One-bit screening of n pixels from column x0 into line: a dot where the
+// cell is below the level, ORed into the line's bytes. Returns whether any
+// byte got a dot.
+bool ScreenOneBit(const BYTE* cell, const BYTE* level, LONG x0, size_t n, BYTE* line) {
+  bool any = false;
+  size_t i = 0;
+  LONG x = x0;
+  // Up to the first whole byte of the line.
+  if (x & 7) {
+    BYTE acc = 0;
+    for (; i < n && (x & 7); ++i, ++x) acc |= static_cast<BYTE>((cell[i] < level[i]) << (7 - (x & 7)));
+    if (acc) line[(x - 1) >> 3] |= acc, any = true;
+  }
+  BYTE* out = line + (x >> 3);
+#if defined(__SSE2__)
+  // Sixteen pixels two bytes: level - cell saturates to 0 where no dot is
+  // due; the compare's mask has the first pixel in bit 0, the line wants it
+  // in bit 7 of its byte.
+  static const auto kReversed = [] {
+    std::array<BYTE, 256> t{};
+    for (int v = 0; v < 256; ++v)
+      for (int b = 0; b < 8; ++b)
+        if (v & (1 << b)) t[v] |= static_cast<BYTE>(0x80 >> b);
+    return t;
+  }();
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16, out += 2) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + i));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(level + i));
+    const unsigned dots = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(l, c), zero))) & 0xFFFF;
+    if (!dots) continue;
+    any = true;
+    out[0] |= kReversed[dots & 0xFF];
+    out[1] |= kReversed[dots >> 8];
+  }
+#endif
+  // Eight pixels a byte: the compares as 0/1 bytes, gathered first pixel
+  // highest by one multiply (each byte's bit lands on its own place).
+  for (; i + 8 <= n; i += 8, ++out) {
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) bits |= static_cast<uint64_t>(cell[i + k] < level[i + k]) << (8 * k);
+    const BYTE acc = static_cast<BYTE>((bits * 0x8040201008040201ull) >> 56);
+    if (acc) *out |= acc, any = true;
+  }
+  if (i < n) {
+    BYTE acc = 0;
+    for (int b = 0; i < n; ++i, ++b) acc |= static_cast<BYTE>((cell[i] < level[i]) << (7 - b));
+    if (acc) *out |= acc, any = true;
+  }
+  return any;
+}
+
 DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, const RECTL* src, const RECTL* dst,
               PlaneSet* set, const RECTL* clip, const Screens* screens, bool gray) {
   if (!bits || !info || !src || !dst || !set || !clip || !screens || info->bitCount != 24) return 0;
@@ -125,24 +269,17 @@ DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, cons
     column[static_cast<size_t>(x - x0)] = std::clamp<LONG>(src->left + static_cast<LONG>(static_cast<int64_t>(x - dst->left) * sw / dw), 0, info->width - 1);
   const bool twoBit = set->bitsPerPixel == 2;
   const size_t n = static_cast<size_t>(x1 - x0);
-  std::vector<BYTE> levels(4 * n);
+  std::vector<BYTE> levels(4 * n), cellRow(n);
   DWORD mask = 0;
+  const BYTE* levelsRow = nullptr;  // the source row the levels hold
+  bool anyLevel[4] = {};
   for (LONG y = y0; y < y1; ++y) {
     LONG sy = src->top + static_cast<LONG>(static_cast<int64_t>(y - dst->top) * sh / dh);
     sy = std::clamp<LONG>(sy, 0, rows - 1);
     const BYTE* row = bits + (info->height < 0 ? sy : rows - 1 - sy) * stride;
-    // The ink levels of the row once, then each plane screened from them.
-    bool anyLevel[4] = {};
-    for (size_t i = 0; i < n; ++i) {
-      const BYTE* px = row + 3 * column[i];
-      int ink[4];
-      if (gray) ink[0] = ink[1] = ink[2] = 0, ink[3] = 255 - ((77 * px[2] + 151 * px[1] + 28 * px[0]) >> 8);
-      else Cmyk(px, ink);
-      for (int k = 0; k < 4; ++k) {
-        levels[k * n + i] = static_cast<BYTE>(ink[k]);
-        anyLevel[k] = anyLevel[k] || ink[k];
-      }
-    }
+    // The ink levels of the row once (again only for a new source row), then
+    // each plane screened from them.
+    if (row != levelsRow) RowLevels(row, column.data(), n, gray, levels.data(), anyLevel), levelsRow = row;
     for (int i = gray ? 3 : 0; i < 4; ++i) {
       BYTE* plane = set->planes[i];
       const Plane& sp = screens->planes[i];
@@ -150,25 +287,22 @@ DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, cons
       BYTE* line = plane + static_cast<size_t>(y) * set->rowBytes;
       const BYTE* cells = sp.cells + ((sp.phaseY + static_cast<DWORD>(y - dst->top)) % sp.height) * sp.rowBytes;
       const BYTE* level = levels.data() + i * n;
-      DWORD cx = (sp.phaseX + static_cast<DWORD>(x0 - dst->left)) % sp.width;
+      const DWORD cx = (sp.phaseX + static_cast<DWORD>(x0 - dst->left)) % sp.width;
+      UnrollCells(cells, sp.width, cx, n, cellRow.data());
+      const BYTE* cell = cellRow.data();
       bool any = false;
       if (twoBit) {
-        for (LONG x = x0; x < x1; ++x, cx = cx + 1 == sp.width ? 0 : cx + 1) {
-          const int l = level[x - x0];
-          if (!l) continue;
-          const int v = sp.levelTable ? sp.levelTable[l * sp.classCount + cells[cx]] & 3 : 0;
-          if (v) line[x >> 2] |= static_cast<BYTE>(v << (6 - 2 * (x & 3))), any = true;
-        }
-      } else {
-        // Eight pixels gathered into a byte before it is stored.
-        BYTE acc = 0;
-        for (LONG x = x0; x < x1; ++x, cx = cx + 1 == sp.width ? 0 : cx + 1) {
-          acc |= static_cast<BYTE>((cells[cx] < level[x - x0]) << (7 - (x & 7)));
-          if ((x & 7) == 7 || x + 1 == x1) {
-            if (acc) line[x >> 3] |= acc, any = true;
-            acc = 0;
+        if (sp.levelTable) {
+          for (size_t k = 0; k < n; ++k) {
+            const int l = level[k];
+            if (!l) continue;
+            const int v = sp.levelTable[l * sp.classCount + cell[k]] & 3;
+            const LONG x = x0 + static_cast<LONG>(k);
+            if (v) line[x >> 2] |= static_cast<BYTE>(v << (6 - 2 * (x & 3))), any = true;
           }
         }
+      } else {
+        any = ScreenOneBit(cell, level, x0, n, line);
       }
       if (any) mask |= 0x2u << i;
     }
