@@ -45,17 +45,30 @@ extern "C" ZE_EXPORT BOOL WINAPI InitDitherMode(void* work, const WORD* params, 
 extern "C" ZE_EXPORT BOOL WINAPI MakeDDBitmap(void* work, const BYTE* row, DWORD width, BYTE* planes[3]) {
   Work* w = static_cast<Work*>(work);
   if (!w || w->magic != kMagic || !row || !planes) return FALSE;
-  const DWORD bytes = width / 8;
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < 3; ++c)
     if (!planes[c]) return FALSE;
-    std::memset(planes[c], 0, bytes);
-  }
-  for (DWORD x = 0; x < bytes * 8; ++x) {
-    const BYTE threshold = static_cast<BYTE>(4 * kBayer[w->row % 8][x % 8] + 2);
-    for (int c = 0; c < 3; ++c) {
-      const BYTE ink = static_cast<BYTE>(255 - row[3 * x + 2 - c]);
-      if (ink > threshold) planes[c][x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+  // ink > threshold is value < 255 - threshold: one limit a column of the
+  // row's matrix line.
+  BYTE limit[8];
+  for (int k = 0; k < 8; ++k) limit[k] = static_cast<BYTE>(255 - (4 * kBayer[w->row % 8][k] + 2));
+  // Pages are mostly white and flat: a group of eight pixels equal to the
+  // one before it gives the same three bytes.
+  static constexpr BYTE kWhite[24] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  const BYTE* last = kWhite;
+  BYTE lastBits[3] = {0, 0, 0};
+  const DWORD bytes = width / 8;
+  for (DWORD b = 0; b < bytes; ++b) {
+    const BYTE* px = row + 24 * b;
+    if (std::memcmp(px, last, 24) != 0) {
+      BYTE bits[3] = {0, 0, 0};
+      for (int k = 0; k < 8; ++k)
+        for (int c = 0; c < 3; ++c)
+          if (px[3 * k + 2 - c] < limit[k]) bits[c] |= static_cast<BYTE>(0x80 >> k);
+      std::memcpy(lastBits, bits, 3);
+      last = px;
     }
+    for (int c = 0; c < 3; ++c) planes[c][b] = lastBits[c];
   }
   ++w->row;
   return TRUE;
