@@ -46,6 +46,17 @@ bool PageRasterMemory::ReserveCleared(size_t bytes)
 {
     if (!Reserve(bytes)) return false;
     if (fresh_) return true;
+    // Decommitted and committed again, the pages read 0 and come back only
+    // where this page paints: clearing them by hand would fault in the whole
+    // raster, also what the page leaves white.
+    if (VirtualFree(data_, bytes, MEM_DECOMMIT)) {
+        if (VirtualAlloc(data_, bytes, MEM_COMMIT, PAGE_READWRITE) == data_) return true;
+        // Its pages are gone: the block serves no page, a new one is mapped.
+        FreeBlock(std::exchange(data_, nullptr));
+        capacity_ = 0;
+        fresh_ = false;
+        return Reserve(bytes);
+    }
     // A page raster is a hundred megabytes and more: cleared in ranges on
     // the worker threads, one per 16 MiB.
     constexpr size_t kRange = size_t{1} << 24;
