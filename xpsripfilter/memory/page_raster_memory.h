@@ -23,8 +23,8 @@ public:
     bool Reserve(size_t bytes);
     // As Reserve, the first `bytes` reading 0: a block just mapped is so
     // already (its pages are faulted in only where the page paints); a block
-    // used before gives its pages back and takes zero pages, faulted in the
-    // same way (cleared by hand where that cannot be done).
+    // used before is cleared where the page before wrote it, so that what
+    // both pages leave white stays out of memory.
     bool ReserveCleared(size_t bytes);
     // Gives the block back: it becomes the spare (the larger of it and the
     // spare is kept).
