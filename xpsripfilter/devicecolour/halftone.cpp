@@ -3,6 +3,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "xpsripfilter/devicecolour/colortable.h"
 
 namespace {
@@ -59,19 +63,75 @@ struct PlaneJob {
 };
 
 // Bit j (most significant first) is set when the pixel reaches the threshold.
+BYTE DitherGroup1Bit(const BYTE* p, int step, const BYTE* t)
+{
+    return static_cast<BYTE>((p[0] >= t[0]) << 7 | (p[step] >= t[1]) << 6 | (p[2 * step] >= t[2]) << 5 |
+                             (p[3 * step] >= t[3]) << 4 | (p[4 * step] >= t[4]) << 3 | (p[5 * step] >= t[5]) << 2 |
+                             (p[6 * step] >= t[6]) << 1 | (p[7 * step] >= t[7]));
+}
+
+#if defined(__SSE2__)
+// Byte b with its bits in the opposite order: a compare mask has pixel j in
+// bit j, the plane wants it in bit 7 - j.
+constexpr auto kReversedBits = [] {
+    struct Table {
+        BYTE v[256];
+    } r{};
+    for (int b = 0; b < 256; ++b) {
+        int x = 0;
+        for (int k = 0; k < 8; ++k) x |= (b >> k & 1) << (7 - k);
+        r.v[b] = static_cast<BYTE>(x);
+    }
+    return r;
+}();
+
+// Sixteen pixels against sixteen thresholds: two output bytes. With step 4
+// the pixel's byte is the low byte of each 32-bit word read from p (the
+// three above it belong to that pixel or the next, which the caller has).
+void DitherPair1Bit(const BYTE* p, int step, const BYTE* t, BYTE* out)
+{
+    __m128i v;
+    if (step == 1) {
+        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+        const __m128i low = _mm_set1_epi32(0xFF);
+        const auto words = [&](int k) {
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), low);
+        };
+        v = _mm_packus_epi16(_mm_packs_epi32(words(0), words(1)), _mm_packs_epi32(words(2), words(3)));
+    }
+    const __m128i th = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, th), v));
+    out[0] = kReversedBits.v[bits & 0xFF];
+    out[1] = kReversedBits.v[bits >> 8 & 0xFF];
+}
+#endif
+
 void DitherRow1Bit(const BYTE* px, int step, LONG width, const BYTE* m, DWORD w, LONG x0, BYTE* out)
 {
     unsigned long cursor = static_cast<unsigned long>(x0);
     const LONG groups = (width - 1) / 8;
     LONG x = 0;
-    for (LONG g = 0; g < groups; ++g, x += 8) {
+    for (LONG g = 0; g < groups;) {
         if (cursor >= w) cursor = static_cast<unsigned long>(x0 + x) % w;
         const BYTE* t = m + cursor;
         const BYTE* p = px + static_cast<size_t>(x) * step;
-        *out++ = static_cast<BYTE>((p[0] >= t[0]) << 7 | (p[step] >= t[1]) << 6 | (p[2 * step] >= t[2]) << 5 |
-                                   (p[3 * step] >= t[3]) << 4 | (p[4 * step] >= t[4]) << 3 |
-                                   (p[5 * step] >= t[5]) << 2 | (p[6 * step] >= t[6]) << 1 | (p[7 * step] >= t[7]));
+#if defined(__SSE2__)
+        // Two groups at once where the row's extension holds all sixteen
+        // thresholds; a pixel follows them (the last group is the tail's).
+        if (g + 1 < groups && cursor + 16 <= w + kRowExtension && (step == 1 || step == 4)) {
+            DitherPair1Bit(p, step, t, out);
+            out += 2;
+            cursor += 16;
+            x += 16;
+            g += 2;
+            continue;
+        }
+#endif
+        *out++ = DitherGroup1Bit(p, step, t);
         cursor += 8;
+        x += 8;
+        ++g;
     }
     if (cursor >= w) cursor = static_cast<unsigned long>(x0 + x) % w;
     const BYTE* t = m + cursor;

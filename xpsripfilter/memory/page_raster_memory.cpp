@@ -1,6 +1,7 @@
 #include "xpsripfilter/memory/page_raster_memory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -17,6 +18,22 @@ struct Spare {
 
 std::mutex g_spareLock;
 Spare g_spare;
+
+constexpr size_t kMemoryPage = 4096;
+
+// Whether the n bytes at p are all 0; p is 8-byte aligned.
+bool ReadsZero(const BYTE* p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        uint64_t w[8];
+        std::memcpy(w, p + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != 0) return false;
+    return true;
+}
 
 void FreeBlock(BYTE* data)
 {
@@ -47,13 +64,18 @@ bool PageRasterMemory::ReserveCleared(size_t bytes)
     if (!Reserve(bytes)) return false;
     if (fresh_) return true;
     // A page raster is a hundred megabytes and more: cleared in ranges on
-    // the worker threads, one per 16 MiB.
+    // the worker threads, one per 16 MiB. Only memory pages that the page
+    // before wrote are written: one it left white reads 0 already, and
+    // writing it would bring it into memory for nothing.
     constexpr size_t kRange = size_t{1} << 24;
     const int ranges = static_cast<int>((bytes + kRange - 1) / kRange);
     const int workers = std::min(zepxps::PageOutputThreads(), ranges);
     zepxps::RunRowRanges(ranges, workers, [&](int first, int end) {
-        const size_t from = static_cast<size_t>(first) * kRange;
-        std::memset(data_ + from, 0, std::min(bytes, static_cast<size_t>(end) * kRange) - from);
+        const size_t to = std::min(bytes, static_cast<size_t>(end) * kRange);
+        for (size_t at = static_cast<size_t>(first) * kRange; at < to; at += kMemoryPage) {
+            const size_t n = std::min(kMemoryPage, to - at);
+            if (!ReadsZero(data_ + at, n)) std::memset(data_ + at, 0, n);
+        }
     });
     return true;
 }

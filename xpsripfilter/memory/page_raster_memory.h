@@ -1,7 +1,7 @@
 // The memory of a page raster: one block per rendered page, handed from the
 // renderer through the page builder to the page output without a copy. A
-// released block is kept as the spare for the next page, its pages still
-// mapped, so that pages of one size fault their raster in once per process.
+// released block is kept as the spare for the next page, so that pages of
+// one size map their raster once per process.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,8 @@ public:
     bool Reserve(size_t bytes);
     // As Reserve, the first `bytes` reading 0: a block just mapped is so
     // already (its pages are faulted in only where the page paints); a block
-    // used before is cleared.
+    // used before is cleared where the page before wrote it, so that what
+    // both pages leave white stays out of memory.
     bool ReserveCleared(size_t bytes);
     // Gives the block back: it becomes the spare (the larger of it and the
     // spare is kept).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -59,6 +61,18 @@ inline void Store(BYTE* d, INT bpp, UINT v)
 inline UINT Load(const BYTE* d, INT bpp) { return bpp == 4 ? ReadWord(d) : *d; }
 
 inline UINT Spread(BYTE a, INT bpp) { return bpp == 4 ? a * 0x01010101u : a; }
+
+// A run of page bytes that is read and then written in full: its first
+// access to each memory page is made a write, so that a page the raster has
+// not touched yet faults in once rather than read as zeros and then again
+// to be written.
+inline void TouchForWrite(BYTE* d, SIZE_T bytes)
+{
+    constexpr uintptr_t kMemoryPage = 4096;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(d) + bytes;
+    for (uintptr_t p = reinterpret_cast<uintptr_t>(d); p < end; p = (p | (kMemoryPage - 1)) + 1)
+        std::atomic_ref<BYTE>(*reinterpret_cast<BYTE*>(p)).fetch_or(0, std::memory_order_relaxed);
+}
 
 bool OverlapOf(const ImageBuffer& a, const ImagePlane* pa, const ImageBuffer& b, const ImagePlane* pb, Overlap* out)
 {
@@ -249,6 +263,7 @@ bool ComposeOntoPageOr(ImageBuffer& page, const ImageBuffer& layer)
     const INT db = dv->bytesPerPixel, sb = sv->bytesPerPixel;
     if (db == 1 && sb == 4) return true;  // a colour value is 0 in grey
     return ForOverlap(page, layer, [&](SIZE_T di, SIZE_T si, INT n) {
+        TouchForWrite(dv->data + di * db, static_cast<SIZE_T>(n) * db);
         for (INT i = 0; i < n; ++i) {
             BYTE* d = dv->data + (di + i) * db;
             UINT s = Convert(sv->data + (si + i) * sb, sb, db);
@@ -281,6 +296,7 @@ bool ComposeOntoPageBinaryAlpha(ImageBuffer& page, const ImageBuffer& layer)
     if (dv == nullptr || sv == nullptr || sa == nullptr) return true;
     const INT db = dv->bytesPerPixel, sb = sv->bytesPerPixel;
     return ForOverlap(page, layer, [&](SIZE_T di, SIZE_T si, INT n) {
+        TouchForWrite(dv->data + di * db, static_cast<SIZE_T>(n) * db);
         INT i = 0;
 #if defined(__SSE2__)
         if (db == 4 && sb == 4) {
@@ -354,6 +370,7 @@ bool ComposeOntoPageAlpha(ImageBuffer& page, const ImageBuffer& layer)
     BlendTable();
     const INT db = dv->bytesPerPixel, sb = sv->bytesPerPixel;
     return ForOverlap(page, layer, [&](SIZE_T di, SIZE_T si, INT n) {
+        TouchForWrite(dv->data + di * db, static_cast<SIZE_T>(n) * db);
         if (db == 4 && sb == 4) {
             AlphaRow44(dv->data + di * 4, sv->data + si * 4, sa->data + si, n);
             return;
@@ -651,6 +668,7 @@ bool ComposeUniformRectOntoPage(ImageBuffer& page, const ImageBuffer& brush, INT
     const UINT value = Convert(bv->data, bv->bytesPerPixel, db);
     BlendTable();
     ForLayerRect(page, dv, x, y, width, height, [&](SIZE_T di, SIZE_T, INT n) {
+        if (a != 0 && a != 255) TouchForWrite(dv->data + di * db, static_cast<SIZE_T>(n) * db);
         BlendRun(dv->data + di * db, db, value, static_cast<UINT>(a), n);
     });
     return true;
@@ -674,6 +692,7 @@ bool PaintUniformCoverageOntoPage(ImageBuffer& page, const ImageBuffer& coverage
     ForLayerRect(page, dv, x, y, cv->width, cv->height, [&](SIZE_T di, SIZE_T ci, INT n) {
         BYTE* d = dv->data + di * db;
         const BYTE* c = cv->data + ci * cb;
+        if (binary) TouchForWrite(d, static_cast<SIZE_T>(n) * db);
         for (INT i = 0; i < n; ++i, d += db, c += cb) {
             const UINT al = a & *c;
             if (binary) {

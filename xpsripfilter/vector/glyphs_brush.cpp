@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/pdl/output_writers.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
 
 namespace zeprip {
 
@@ -70,13 +72,13 @@ bool RIP_GlyphsBrush::MaskedFill(double x0, double y0, double x1, double y1, XPS
   if (!planeHolds(values)) values = nullptr;
   if (!planeHolds(alphas)) alphas = nullptr;
 
-  auto paint = [&](int64_t x, int64_t y) {
-    BYTE alpha = 255;
+  auto alphaAt = [&](int64_t x, int64_t y) -> BYTE {
+    if (!alphas) return 255;
+    const int64_t i = alphas->width == 1 && alphas->height == 1 ? 0 : (y - top) * alphas->width + (x - left);
+    return alphas->data[i];
+  };
+  auto valueAt = [&](int64_t x, int64_t y) -> UINT {
     UINT value = 0;
-    if (alphas) {
-      const int64_t i = alphas->width == 1 && alphas->height == 1 ? 0 : (y - top) * alphas->width + (x - left);
-      alpha = alphas->data[i];
-    }
     if (values) {
       const int64_t i = values->width == 1 && values->height == 1 ? 0 : (y - top) * values->width + (x - left);
       if (values->bytesPerPixel == 4)
@@ -84,6 +86,11 @@ bool RIP_GlyphsBrush::MaskedFill(double x0, double y0, double x1, double y1, XPS
       else
         value = values->data[i];
     }
+    return value;
+  };
+  auto paint = [&](int64_t x, int64_t y) {
+    const BYTE alpha = alphaAt(x, y);
+    const UINT value = valueAt(x, y);
     switch (channel) {
     case Channel::kColor: return writer->AppendColorPixel(value, alpha);
     case Channel::kMono: return writer->AppendMonoPixel(BYTE(value), alpha);
@@ -103,6 +110,45 @@ bool RIP_GlyphsBrush::MaskedFill(double x0, double y0, double x1, double y1, XPS
   // Every row is as wide as the rounded rectangle, so that the rows stay
   // aligned with the writer's.
   const size_t rowBytes = m.width > 0 ? size_t(m.width) / 8 : 0;
+  auto* own = channel == Channel::kColor && typeid(*writer) == typeid(XPS_OutputWriterInDrv)
+                  ? static_cast<XPS_OutputWriterInDrv*>(writer)
+                  : nullptr;
+  if (own && X0 < X1) {
+    // Our own colour buffer: each row written in place, as the appends would:
+    // clear pixels, then those of set mask bits.
+    const unsigned long long width = static_cast<unsigned long long>(int64_t(X1) - X0);
+    const auto single = [](const ImagePlane* p) { return !p || (p->width == 1 && p->height == 1); };
+    const bool oneValue = single(values), oneAlpha = single(alphas);
+    const UINT value0 = oneValue ? valueAt(left, top) : 0;
+    const BYTE alpha0 = oneAlpha ? alphaAt(left, top) : 0;
+    for (int64_t y = Y0; y < Y1; ++y) {
+      BYTE* v = nullptr;
+      BYTE* a = nullptr;
+      const unsigned long long got = own->NextColourPixels(width, &v, &a);
+      if (got == 0) return true;  // the writer is full
+      std::memset(v, 0, 4 * got);
+      if (a) std::memset(a, 0, got);
+      if (overlap && y >= top && y < bottom) {
+        const BYTE* row = m.bits + size_t(y - m.top) * rowBytes;
+        const int64_t end = std::min<int64_t>(right, X0 + int64_t(got));
+        for (int64_t x = std::max<int64_t>(left, X0); x < end; ++x) {
+          const int64_t bit = x - m.left;
+          const BYTE byte = row[bit / 8];
+          if (byte == 0) {
+            x += 7 - bit % 8;  // the rest of a clear byte
+            continue;
+          }
+          if (!((byte >> (7 - bit % 8)) & 1)) continue;
+          const size_t i = size_t(x - X0);
+          const UINT value = oneValue ? value0 : valueAt(x, y);
+          std::memcpy(v + 4 * i, &value, 4);
+          if (a) a[i] = oneAlpha ? alpha0 : alphaAt(x, y);
+        }
+      }
+      if (got < width) return true;  // the writer is full
+    }
+    return true;
+  }
   for (int64_t y = Y0; y < Y1; ++y) {
     const bool maskRow = overlap && y >= top && y < bottom;
     const BYTE* row = maskRow ? m.bits + size_t(y - m.top) * rowBytes : nullptr;

@@ -142,6 +142,16 @@ bool XPS_OutputWriterInDrv::AppendColorPixel(UINT value, BYTE alpha)
     return true;
 }
 
+unsigned long long XPS_OutputWriterInDrv::NextColourPixels(unsigned long long n, BYTE** values, BYTE** alphas)
+{
+    if (written_ >= count_ || colour_ == nullptr) return 0;
+    const unsigned long long got = std::min(n, count_ - written_);
+    *values = colour_ + 4 * written_;
+    *alphas = alpha_ != nullptr ? alpha_ + written_ : nullptr;
+    written_ += got;
+    return got;
+}
+
 bool XPS_OutputWriterInDrv::AppendAlpha(BYTE alpha)
 {
     if (written_ >= count_ || alpha_ == nullptr) return false;

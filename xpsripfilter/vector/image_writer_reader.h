@@ -30,6 +30,11 @@ public:
     bool AppendMonoPixel(BYTE value, BYTE alpha) override;
     bool AppendColorPixel(UINT value, BYTE alpha) override;
     bool AppendAlpha(BYTE alpha) override;
+    // Room for the next n colour pixels, taken as appended: their value
+    // words and alpha bytes (null without an alpha plane) for the caller to
+    // write, and how many there are (fewer at the buffer's end, 0 without a
+    // colour plane). What AppendColorPixel would do pixel by pixel.
+    unsigned long long NextColourPixels(unsigned long long n, BYTE** values, BYTE** alphas);
 
     // Installs the slot's buffer (taken as it stands), clears the slot and
     // answers the writer's previous buffer; the writing position stays.

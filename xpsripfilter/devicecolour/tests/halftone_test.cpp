@@ -212,6 +212,64 @@ TEST(HalftoneTest, ColourKernelDithersByteKOfEachPixelIntoPlaneK)
     EXPECT_EQ(HT_DitherColorLine(px.data(), 8, 1, &negative, 0, 0, set.set), 0);
 }
 
+// The 1-bit kernels against the rule pixel by pixel (bit set when the pixel
+// reaches the built threshold at column x0 + x modulo W), for matrix widths
+// below, at and above the sixteen pixels the kernel may take at once, rows
+// that end at every place in a byte, and starting columns that wrap.
+TEST(HalftoneTest, OneBitKernelsAgreeWithThePixelRuleAtEveryWidthAndStart)
+{
+    const Bytes curves = IdentityCurves();
+    unsigned seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<BYTE>(seed >> 16);
+    };
+    for (const DWORD w : {1u, 5u, 8u, 9u, 16u, 17u, 23u, 64u}) {
+        const DWORD h = 3;
+        Bytes cells(static_cast<size_t>(w) * h);
+        for (BYTE& c : cells) c = next();
+        HalftoneSet source{};
+        for (auto& p : source.planes) p = Matrix(cells, w, h);
+        SetHolder color{HT_CreateHalftoneFromSource(kHalftoneColor, 1, source, curves.data())};
+        SetHolder mono{HT_CreateHalftoneFromSource(kHalftoneMono, 1, source, curves.data())};
+        ASSERT_NE(color.set, nullptr);
+        ASSERT_NE(mono.set, nullptr);
+        for (const LONG width : {1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 47, 63, 64, 65, 130}) {
+            for (const LONG x0 : {0, 8, 16, 40, 128}) {
+                SCOPED_TRACE(testing::Message() << "W " << w << ", width " << width << ", x0 " << x0);
+                const LONG y0 = static_cast<LONG>(next() % 7);
+                // Exactly the row's bytes, so that a read past it shows under the sanitizers.
+                Bytes px4(static_cast<size_t>(width) * 4), px1(static_cast<size_t>(width));
+                for (size_t i = 0; i < px4.size(); ++i) {
+                    // Dark, light and mid values, with thresholds hit exactly.
+                    const BYTE r = next();
+                    px4[i] = r < 40 ? 0 : r > 215 ? 255 : r < 80 ? cells[i % cells.size()] : next();
+                }
+                for (size_t i = 0; i < px1.size(); ++i) px1[i] = px4[4 * i + 2];
+                const LONG bytes = (width + 7) / 8;
+                std::vector<Bytes> planes(4, Bytes(static_cast<size_t>(bytes) + 1, 0xEE));
+                HalftoneLine all{width, 1, bytes, 4, 1, {planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data()}};
+                ASSERT_EQ(HT_DitherColorLine(px4.data(), width, 1, &all, x0, y0, color.set), 1);
+                Bytes black(static_cast<size_t>(bytes) + 1, 0xEE);
+                HalftoneLine one{width, 1, bytes, 1, 1, {nullptr, nullptr, nullptr, black.data()}};
+                ASSERT_EQ(HT_DitherMonoLine(px1.data(), width, 1, &one, x0, y0, mono.set), 1);
+                const auto expect = [&](const HalftonePlane& plane, const BYTE* px, int step) {
+                    Bytes out(static_cast<size_t>(bytes), 0);
+                    const BYTE* row = plane.matrix + static_cast<size_t>(y0 % static_cast<LONG>(plane.height)) * plane.stride;
+                    for (LONG x = 0; x < width; ++x)
+                        if (px[static_cast<size_t>(x) * step] >= row[static_cast<size_t>(x0 + x) % plane.width])
+                            out[static_cast<size_t>(x / 8)] |= static_cast<BYTE>(0x80 >> (x % 8));
+                    out.push_back(0xEE);  // the byte after the row stays
+                    return out;
+                };
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(planes[static_cast<size_t>(k)], expect(color.set->planes[k], px4.data() + k, 4)) << "plane " << k;
+                EXPECT_EQ(black, expect(mono.set->planes[0], px1.data(), 1)) << "mono";
+            }
+        }
+    }
+}
+
 TEST(HalftoneTest, TwoBitKernelTakesLevelsFromTheTableByCell)
 {
     // Row r of the level table: entry i = ((r >> 6) + i) & 3. Cells 0 1 2 3.

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/pdl/output_writers.h"
 #include "xpsripfilter/vector/glyphs_brush.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/vector/solid_brush.h"
 
 namespace zeprip {
@@ -132,6 +134,46 @@ TEST(GlyphsBrush, MonoAlphaAndFlags) {
   Recorder none;
   ASSERT_TRUE(m.brush.FillColor(10, 20, 12, 21, &none));
   EXPECT_EQ(none.pixels, std::vector<Pixel>(2, Pixel{0, 0}));
+}
+
+// Into our own image writer the colour fill writes the rows in place: the
+// same pixels as through the append calls, also where the writer's buffer
+// ends inside a row or holds fewer rows, and nothing into a grey buffer.
+TEST(GlyphsBrush, OwnWriterTakesThePixelsTheAppendsWould) {
+  struct Case {
+    const char* name;
+    double x0, y0, x1, y1;
+    INT width, height, kind;  // of the writer's buffer
+  };
+  const Case cases[] = {
+      {"larger than the mask", 5, 18, 30, 24, 25, 6, 1},
+      {"the mask's left edge left of the rectangle", 13, 20, 26, 22, 13, 2, 1},
+      {"fractions that round", 10.4, 19.6, 17.5, 21.2, 7, 2, 1},
+      {"the buffer ends inside a row", 5, 18, 30, 24, 25, 3, 1},
+      {"the buffer ends inside the mask's row", 10, 20, 26, 22, 5, 5, 1},
+      {"a grey buffer takes no colour", 10, 20, 26, 22, 16, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MaskedRamp slow_ramp, fast_ramp;
+    Recorder appended;
+    ASSERT_TRUE(slow_ramp.brush.FillColor(c.x0, c.y0, c.x1, c.y1, &appended));
+    XPS_OutputWriterInDrv own(c.width, c.height, c.kind);
+    ASSERT_TRUE(fast_ramp.brush.FillColor(c.x0, c.y0, c.x1, c.y1, &own));
+    const ImageBuffer* image = own.Image();
+    ASSERT_NE(image, nullptr);
+    const size_t room = size_t(c.width) * size_t(c.height);
+    for (size_t i = 0; i < room; ++i) {
+      Pixel expected{0, 0};
+      if (c.kind == 1 && i < appended.pixels.size()) expected = appended.pixels[i];
+      Pixel got{0, image->alphaPlane ? image->alphaPlane->data[i] : BYTE(0)};
+      if (c.kind == 1) std::memcpy(&got.value, image->colorPlane->data + 4 * i, 4);
+      EXPECT_EQ(got, expected) << "pixel " << i;
+    }
+    // The writer counts the pixels as taken: a further append lands after them.
+    const size_t taken = c.kind == 1 ? std::min(room, appended.pixels.size()) : 0;
+    EXPECT_EQ(own.AppendColorPixel(7, 7), c.kind == 1 && taken < room);
+  }
 }
 
 // A uniform inner brush: its one pixel serves every set bit.
