@@ -91,8 +91,9 @@ void PlacePage(PclPdev* p, DWORD page, bool nupStep, LONG& x, LONG& y) {
 }  // namespace
 
 DWORD ManualDuplexPages(const PclPdev* p) {
-  const DWORD c = static_cast<DWORD>(p->devmode.manualDuplexPages.get());
-  return p->devmode.manualDuplex.get() && c > 1 ? c : 0;
+  // The count is signed: a negative one leaves manual duplex off.
+  const LONG c = p->devmode.manualDuplexPages.get();
+  return p->devmode.manualDuplex.get() && c > 1 ? static_cast<DWORD>(c) : 0;
 }
 
 LONG ComputeBindingState(PclPdev* p) {
