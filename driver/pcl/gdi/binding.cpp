@@ -91,25 +91,26 @@ void PlacePage(PclPdev* p, DWORD page, bool nupStep, LONG& x, LONG& y) {
 }  // namespace
 
 DWORD ManualDuplexPages(const PclPdev* p) {
-  const DWORD c = DmDword(p, 408);
-  return DmWord(p, 412) && c > 1 ? c : 0;
+  // The count is signed: a negative one leaves manual duplex off.
+  const LONG c = p->devmode.manualDuplexPages.get();
+  return p->devmode.manualDuplex.get() && c > 1 ? static_cast<DWORD>(c) : 0;
 }
 
 LONG ComputeBindingState(PclPdev* p) {
   const WORD word = p->devmode.bandArea.get();
   LONG m = 0;
   if (word & 0x10) {
-    m = static_cast<LONG>(static_cast<int64_t>(DmWord(p, 892)) * p->resolution / 254);
+    m = static_cast<LONG>(static_cast<int64_t>(static_cast<WORD>(p->devmode.bandWidth.get())) * p->resolution / 254);
     if (p->devmode.layoutMode.get() == 1) m *= 2;
   }
   p->bindingMargin = m;
-  const bool singleSided = !Duplex(p) || ManualDuplexPages(p) || !(DmBytes(p)[884] & 1);
+  const bool singleSided = !Duplex(p) || ManualDuplexPages(p) || !(p->devmode.firstPageBack.get() & 1);
   DWORD c = word & 0xF;
   if (p->raster || !p->rotated) {
-    const bool flip = DmWord(p, 1058) ? singleSided : !singleSided;
+    const bool flip = p->devmode.portraitDirection.get() ? singleSided : !singleSided;
     if (flip) c = Opposite(c);
   } else {
-    const bool forward = DmWord(p, 804) ? singleSided : !singleSided;
+    const bool forward = p->devmode.landscapeDirection.get() ? singleSided : !singleSided;
     static const DWORD kForward[5] = {0, 2, 3, 4, 1}, kBack[5] = {0, 4, 1, 2, 3};
     if (c >= 1 && c <= 4) c = forward ? kForward[c] : kBack[c];
   }
@@ -162,17 +163,17 @@ DWORD DuplexPageSide(PclPdev* p, DWORD page) {
   const DWORD r = p->rotated ? 1 : 0;
   const LONG layout = p->devmode.layoutMode.get();
   if (layout == 1) {
-    const DWORD s = page + (DmBytes(p)[884] & 1);
+    const DWORD s = page + (p->devmode.firstPageBack.get() & 1);
     if (p->devmode.bookletFlags.get() & 0x2) return s % 2 ? 2 + r : r;
     const bool turned = p->nupMode & 4;
     return ((s % 2 == 1) == turned) ? (r ? 3 : 0) : (r ? 1 : 2);
   }
   if (layout == 2) {
-    DWORD side = (r == (p->posterTurned ? 1u : 0u)) ? (DmWord(p, 1058) ? 2 : 0) : (DmWord(p, 804) ? 1 : 3);
+    DWORD side = (r == (p->posterTurned ? 1u : 0u)) ? (p->devmode.portraitDirection.get() ? 2 : 0) : (p->devmode.landscapeDirection.get() ? 1 : 3);
     if (p->paperId == 71) side = Flip(side);
     return side;
   }
-  DWORD side = r ? (DmWord(p, 804) ? 1 : 3) : (DmWord(p, 1058) ? 2 : 0);
+  DWORD side = r ? (p->devmode.landscapeDirection.get() ? 1 : 3) : (p->devmode.portraitDirection.get() ? 2 : 0);
   if (SheetTurnedAgainstOrientation(p) && (p->nupMode & 1)) side = Flip(side);
   if (p->capA3) {
     if (p->paperId == 71 || p->paperId == 72) side = Flip(side);
@@ -193,7 +194,7 @@ DWORD DuplexPageSide(PclPdev* p, DWORD page) {
 
 BOOL RotatePoint(PclPdev* p, LONG* x, LONG* y) {
   if (!x || !y) return FALSE;
-  if (DmBytes(p)[1060] & 1) {
+  if (p->devmode.detailBits.get() & kDetailDriverScaling) {
     *x = static_cast<LONG>(static_cast<int64_t>(*x) * p->scale / 1000);
     *y = static_cast<LONG>(static_cast<int64_t>(*y) * p->scale / 1000);
   }

@@ -27,5 +27,5 @@ BOOL ComputeVectorPageOffsets(PclPdev* pdev, DWORD page);
 DWORD DuplexPageSide(PclPdev* pdev, DWORD page);
 BOOL RotatePoint(PclPdev* pdev, LONG* x, LONG* y);
 void ComputePageShift(PclPdev* pdev, BOOL ignoreRotation);
-// The manual-duplex mode's page count c, or 0 outside it.
+// The page count of a manual-duplex job (on, with more than one page), else 0.
 DWORD ManualDuplexPages(const PclPdev* pdev);

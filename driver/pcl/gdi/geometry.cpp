@@ -51,7 +51,7 @@ const OffsetRow* LogicalOffsets() {
   return rows;
 }
 
-bool HasDriverScaling(const PclPdev* p) { return DmBytes(p)[1060] & 0x1; }
+bool HasDriverScaling(const PclPdev* p) { return p->devmode.detailBits.get() & kDetailDriverScaling; }
 LONG ScalePercent(const PclPdev* p) {
   const LONG s = static_cast<LONG>(p->devmode.driverScale.get());
   return s > 0 ? s : 100;
@@ -197,11 +197,11 @@ void PclSetNupOrder(PclPdev* p) {
   const bool landscapePage = p->devmode.pub.dmOrientation.get() == 2;
   p->nupOrder = landscapePage ? landscape : portrait;
   p->nupOrderOrientation = landscapePage ? 2 : 1;
-  const WORD across = DmWord(p, 804);
+  const SHORT across = p->devmode.landscapeDirection.get();
   if (p->rotated == (p->nupOrder == 2 || p->nupOrder == 4))
-    SetDmWord(p, 1058, static_cast<WORD>(1 - across));
+    p->devmode.portraitDirection.set(static_cast<SHORT>(1 - across));
   else
-    SetDmWord(p, 1058, across);
+    p->devmode.portraitDirection.set(across);
 }
 
 BOOL PclComputePaperGeometry(PclPdev* p) {
@@ -282,7 +282,8 @@ BOOL PclComputePaperGeometry(PclPdev* p) {
     p->printableWidth = static_cast<DWORD>(columns * w - (columns - 1) * d);
     p->printableHeight = static_cast<DWORD>(rows * h - (rows - 1) * d);
   }
-  if (p->raster && (row.attributes.get() & 0x2) && !p->rotated) DmBytes(p)[424] ^= 0x3;
+  if (p->raster && (row.attributes.get() & 0x2) && !p->rotated)
+    p->devmode.optionBits424.set(static_cast<WORD>(p->devmode.optionBits424.get() ^ 0x3));
   return TRUE;
 }
 
@@ -514,12 +515,13 @@ BOOL PclFillDevInfo(PclPdev* p, ULONG size, DEVINFO* out) {
   const bool wmkExists = path[0] && ze::files::ToNativePath(std::u16string_view(path), native) &&
                          ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   d.flGraphicsCaps = 0x2000011F;
-  const LONG layout = p->devmode.layoutMode.get();
-  if (layout == 0 && !(DmBytes(p)[248] & 1) && !DmDword(p, 400) && !(DmBytes(p)[472] & 1) && !DmWord(p, 412) &&
-      !(DmWord(p, 1060) & 0x8000) && !DmDword(p, 4360))
+  const DriverDevmode& dm = p->devmode;
+  const LONG layout = dm.layoutMode.get();
+  if (layout == 0 && !(dm.longPaperFlags.get() & 1) && !dm.flag400.get() && !(dm.watermarkFlags.get() & 1) &&
+      !dm.manualDuplex.get() && !(dm.detailBits.get() & 0x8000) && !dm.preview.get())
     d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   if (std::strcmp(application + kPrintingExecutableAt, "splwow64.exe") == 0 && wmkExists) d.flGraphicsCaps &= ~GCAPS_DONTJOURNAL;
-  if (layout == 1 && DmDword(p, 264)) d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
+  if (layout == 1 && dm.zero264.get()) d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   if (p->fonts && p->fontCount) {
     const LONG height = -static_cast<LONG>((p->resolution * 10 + 36) / 72);
     WCHAR face[LF_FACESIZE];

@@ -45,7 +45,7 @@ void PclNupCellPosition(const PclPdev* p, DWORD a, LONG* x, LONG* y) {
   const NupGrid g = PclNupGrid(p);
   const DWORD C = g.columns, R = g.rows;
   DWORD cx = 0, cy = 0;
-  switch (kRule[OrderRow(p->nupOrder)][DmBytes(p)[424] & 3]) {
+  switch (kRule[OrderRow(p->nupOrder)][p->devmode.optionBits424.get() & 3]) {
     case 0: cx = a % C, cy = a / C; break;
     case 1: cx = a / R, cy = a % R; break;
     case 2: cx = C - a % C - 1, cy = a / C; break;
@@ -130,7 +130,7 @@ void PclDrawNupBorders(PclPdev* p, BYTE* planeRow, DWORD rowBytes, DWORD sheetRo
   // The group decides once for its eight rows (its last row when mirrored
   // top to bottom).
   const DWORD first = sheetRow & ~7u;
-  const DWORD test = (DmBytes(p)[424] & 0x2) ? first + 7 : first;
+  const DWORD test = (p->devmode.optionBits424.get() & 0x2) ? first + 7 : first;
   bool horizontal = test == g.rows * g.cellHeight - 1;
   for (DWORD k = 0; k < g.rows && !horizontal; ++k) horizontal = test == k * g.cellHeight;
   if (horizontal) {

@@ -340,9 +340,10 @@ inline PclPdev* PdevOfSurface(SURFOBJ* s) {
 // The instance of the module's device surface only.
 inline PclPdev* PdevOfDevice(SURFOBJ* s) { return s && s->iType == STYPE_DEVICE ? PdevOfSurface(s) : nullptr; }
 
-// DEVMODE byte N of the instance's copy, by offset. Settings are read by
-// name (p->devmode.field), whose offsets the layout pins; these remain for
-// the code that still counts bytes.
+// DEVMODE byte N of the instance's copy, by offset. The module reads and
+// writes its settings by name (p->devmode.field), whose offsets the layout
+// pins; these are for the tests, fuzzers and benchmarks that set up a
+// DEVMODE by its byte offsets.
 inline const BYTE* DmBytes(const PclPdev* p) { return reinterpret_cast<const BYTE*>(&p->devmode); }
 inline BYTE* DmBytes(PclPdev* p) { return reinterpret_cast<BYTE*>(&p->devmode); }
 inline WORD DmWord(const PclPdev* p, size_t at) { return static_cast<WORD>(DmBytes(p)[at] | DmBytes(p)[at + 1] << 8); }

@@ -1,6 +1,7 @@
 #include "driver/pcl/gdi/pdev_lifecycle.h"
 #include "driver/pcl/gdi/text.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,12 @@
 namespace {
 
 std::u16string g_driverPath;
+
+// Carries the DEVMODE's fields from `first` up to `end` over to a new PDEV.
+void CopyDevmodeFields(PclPdev* n, const PclPdev* o, size_t first, size_t end) {
+  std::memcpy(reinterpret_cast<BYTE*>(&n->devmode) + first, reinterpret_cast<const BYTE*>(&o->devmode) + first,
+              end - first);
+}
 
 template <typename T>
 void FreeBlock(T*& p) {
@@ -126,34 +133,34 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   if (!built) return FALSE;
   if (devmode) MergeDevmode(&p->devmode, devmode, &p->caps);
   const WORD finisher = p->caps.finisherType.get();
-  p->caps.finisherType.set(static_cast<WORD>((DmBytes(p)[930] & 1) ? finisher | kFinisherInstalled
+  p->caps.finisherType.set(static_cast<WORD>((p->devmode.installedOptions.get() & kOptFinisher) ? finisher | kFinisherInstalled
                                                                      : finisher & ~kFinisherInstalled));
   SHORT quality = p->devmode.pub.dmPrintQuality.get();
   const SHORT asked = quality;
   p->resolution = static_cast<WORD>(ResolveResolution(&p->caps, &quality));
   if (asked >= -4 && asked <= -1) {
-    const LONG cls = GetResolutionFlags(&p->caps, asked, (p->caps.flags.get() & kCapTrue1200) && DmWord(p, 1028));
+    const LONG cls = GetResolutionFlags(&p->caps, asked, (p->caps.flags.get() & kCapTrue1200) && p->devmode.blackFinishDerived.get());
     p->resolutionClass = static_cast<WORD>(cls);
   }
-  if (DmWord(p, 926) == 1 && p->devmode.pub.dmCopies.get() == 1) SetDmWord(p, 926, 0);
-  if (DmWord(p, 898) == 0) SetDmWord(p, 898, 8);
-  PclSettleLayout(p);
   DriverDevmode& dm = p->devmode;
+  if (dm.jobType.get() == 1 && dm.pub.dmCopies.get() == 1) dm.jobType.set(0);
+  if (dm.colorOutput.get() == 0) dm.colorOutput.set(8);
+  PclSettleLayout(p);
   if (p->savedPaper.flags & 1) {
     const SHORT saved = p->savedPaper.paper;
     p->pjlPaper = static_cast<WORD>(saved > 355 || saved == 256 ? ((p->savedPaper.flags & 0x10) ? 264 : 263) : saved);
   } else {
     p->pjlPaper = static_cast<WORD>(dm.pub.dmPaperSize.get());
   }
-  if (DmWord(p, 922) && dm.pub.dmScale.get() < 100) {
+  if (dm.reductionByGraphics.get() && dm.pub.dmScale.get() < 100) {
     p->scale = static_cast<WORD>(std::max<int>(dm.pub.dmScale.get(), 0) * 10);
     dm.pub.dmScale.set(100);
   }
   const SHORT paper = dm.pub.dmPaperSize.get();
   if (paper >= 616 && paper <= 656) dm.pub.dmPaperSize.set(278);
-  else if (paper > 355 || paper == 256) dm.pub.dmPaperSize.set(static_cast<SHORT>(DmWord(p, 450) ? 264 : 263));
+  else if (paper > 355 || paper == 256) dm.pub.dmPaperSize.set(static_cast<SHORT>(dm.paper264Option.get() ? 264 : 263));
   dm.pub.dmYResolution.set(static_cast<SHORT>(p->resolution));
-  p->raster = DmWord(p, 810) != 0;
+  p->raster = dm.renderMode.get() != 0;
   if (!PclComputePaperGeometry(p)) return FALSE;
   p->pageCount = 0;
   const SHORT copies = dm.pub.dmCopies.get();
@@ -218,7 +225,7 @@ PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount,
       p->selfModule = LoadLibraryW(g_driverPath.c_str());
       ok = p->selfModule != nullptr;
     }
-    if (ok && (DmWord(p, 1060) & 0x2)) {
+    if (ok && (p->devmode.detailBits.get() & 0x2)) {
       p->screen = ChooseHalftoneScreen(p);
       ok = p->screen && SetupHalftoneScreen(p);
     }
@@ -255,7 +262,8 @@ void ResetCommon(PclPdev* o, PclPdev* n) {
     n->pageCount = o->pageCount;
     n->status |= (o->status & (kStatusDocStarted | kStatusHeaderWritten)) | kStatusContinued;
   }
-  if (o->status & kStatusHeaderWritten) std::memcpy(DmBytes(n) + 408, DmBytes(o) + 408, 12);
+  if (o->status & kStatusHeaderWritten)
+    CopyDevmodeFields(n, o, offsetof(DriverDevmode, manualDuplexPages), offsetof(DriverDevmode, imageMode));
 }
 
 }  // namespace
@@ -333,8 +341,8 @@ BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
   n->jobId = o->jobId;
   n->paperCode11100 = o->paperCode11100;
   n->sheetCount = o->sheetCount;
-  // The watermark fields of the DEVMODE (bytes 470-799 hold them).
-  std::memcpy(DmBytes(n) + 472, DmBytes(o) + 472, 793 - 472);
+  // The watermark's settings, its flags through its character set.
+  CopyDevmodeFields(n, o, offsetof(DriverDevmode, watermarkFlags), offsetof(DriverDevmode, selector794));
   n->pageSide = o->pageSide;
   n->savedPaper = o->savedPaper;  // the poster's own paper stays saved
   // The page set-up's state (last source, orientation written, angles),

@@ -108,7 +108,7 @@ BOOL PclStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {
   PclPdev* p = PdevOf(so);
   if (!p) return FALSE;
   if (!p->raster && !so->dhsurf) return TRUE;
-  if (DmWord(p, 898) == 1 && DmWord(p, 2788)) LoadImageModule(p);
+  if (p->devmode.colorOutput.get() == 1 && p->devmode.superColor.get()) LoadImageModule(p);
   if (!p->jobId) p->jobId = jobId;
   return p->raster ? PclStartDocRaster(so, docName) : PclStartDocVector(so, docName);
 }

@@ -161,15 +161,15 @@ BOOL WriteHpgl(PclPdev* pdev, const char* format, ...) {
 
 BOOL WritePrePrintInfo(PclPdev* pdev) {
   const DriverDevmode& dm = pdev->devmode;
-  const bool secure = DmWord(pdev, 926) == 2;
-  const int collate = (DmBytes(pdev)[1060] & 0x10) ? dm.pub.dmCollate.get() : DmShort(pdev, 1052);
+  const bool secure = dm.jobType.get() == 2;
+  const int collate = JobCollate(dm);
   const int copies = static_cast<int>(pdev->copies);
   const bool collated = collate == 1 && copies > 1;
   const LONG layout = dm.layoutMode.get();
   const int posterTiles = dm.posterSheets.get() == -1 ? dm.posterColumns.get() * dm.posterRows.get() : dm.posterSheets.get();
   const int pages = layout == 2 && posterTiles > 0 ? static_cast<int>(pdev->pageCount) / posterTiles
                                                    : static_cast<int>(pdev->pageCount);
-  const bool mono = DmWord(pdev, 898) == 8;
+  const bool mono = dm.colorOutput.get() == 8;
   const char* layoutName = layout == 1 ? "BOOKLET" : layout == 2 ? "POSTER" : "NORMAL";
   const char* duplex = layout == 1 ? "DUPLEX"
                        : layout == 2 ? "SIMPLEX"
@@ -179,8 +179,8 @@ BOOL WritePrePrintInfo(PclPdev* pdev) {
                         : layout == 2 ? 1
                                       : dm.nupColumns.get() * dm.nupRows.get();
   const int spread = layout == 2 ? posterTiles : 1;
-  const bool office = !(mono || DmWord(pdev, 936) || !DmWord(pdev, 2792));
-  const bool tonerSave = !(mono || !DmWord(pdev, 470));
+  const bool office = !(mono || dm.colorMode.get() || !dm.colorDensity.get());
+  const bool tonerSave = !(mono || !dm.tonerSave.get());
   struct Line {
     const char* key;
     int number;

@@ -48,7 +48,7 @@ HSURF PclEnableDeviceSurface(PclPdev* p) {
     w = static_cast<LONG>(p->sheetWidth / std::max<DWORD>(across, 1));
     h = static_cast<LONG>(p->sheetHeight / std::max<DWORD>(down, 1));
   }
-  if ((DmBytes(p)[1060] & 1) && p->scale) {
+  if ((p->devmode.detailBits.get() & kDetailDriverScaling) && p->scale) {
     w = static_cast<LONG>(static_cast<int64_t>(w) * 1000 / p->scale + 1);
     h = static_cast<LONG>(static_cast<int64_t>(h) * 1000 / p->scale + 1);
   }
@@ -185,7 +185,7 @@ BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
   p->groupsDone = 0;
   p->rowsDone = 0;
   const DWORD extent = p->rotated ? sheetW : sheetH;
-  const bool reverse = DmBytes(p)[424] & (p->rotated ? 0x2 : 0x1);
+  const bool reverse = p->devmode.optionBits424.get() & (p->rotated ? 0x2 : 0x1);
   if (reverse && p->bandDivisor != 1) {
     // The first reversed band sends nothing: the first DrvNextBand places
     // the last band (ending at the sheet's end) and erases it, and the
@@ -219,7 +219,7 @@ BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
     EndRasterPage(p);
     return PclEndOfPageFlush(p);
   }
-  PlaceBand(p, extent, p->rowsDone, DmBytes(p)[424] & (p->rotated ? 0x2 : 0x1));
+  PlaceBand(p, extent, p->rowsDone, p->devmode.optionBits424.get() & (p->rotated ? 0x2 : 0x1));
   *origin = BandOrigin(p);
   return EraseBand(p);
 }

@@ -145,7 +145,7 @@ void Borders(PclPdev* p) {
   SetScalingPoints(p, 0, 0, 1016, 1016);
   SetScale(p, dpi, dpi);
   SelectPalette(p, 5);
-  if ((DmBytes(p)[1060] & 0x2) && p->matrixHeight) SetAnchorCorner(p, h % static_cast<LONG>(p->matrixHeight));
+  if ((p->devmode.detailBits.get() & 0x2) && p->matrixHeight) SetAnchorCorner(p, h % static_cast<LONG>(p->matrixHeight));
   if (p->devmode.pub.dmDuplex.get() == 1) SetInputWindowClip(p, nullptr);
   WriteHpgl(p, kCellLine);
   for (LONG& c : p->vec.hpgl.lineCache) c = kUnsent;
@@ -200,7 +200,7 @@ BOOL PlaceVectorCell(PclPdev* p, BOOL noOutput) {
     at = p->devmode.layoutMode.get() == 1 ? TwoUpOrigin(p, g, f, e) : NupOrigin(p, g, f, e);
   } else if (LongPaperActive(p)) {
     const LONG k = static_cast<LONG>(p->vec.longCounter);
-    const LONGLONG overlap = static_cast<LONGLONG>(p->resolution) * DmShort(p, 3992) / 600;
+    const LONGLONG overlap = static_cast<LONGLONG>(p->resolution) * p->devmode.lpUiMargin.get() / 600;
     const bool landscape = p->devmode.pub.dmOrientation.get() == 2;
     const LONGLONG step = k * (overlap + (landscape ? p->sheetWidth : p->sheetHeight));
     at = landscape ? POINTL{static_cast<LONG>(step), 0} : POINTL{0, static_cast<LONG>(step)};
@@ -220,11 +220,11 @@ BOOL PlaceVectorCell(PclPdev* p, BOOL noOutput) {
 }
 
 BOOL DrawCellBorders(PclPdev* p) {
-  const BYTE flags = DmBytes(p)[1060];
-  DmBytes(p)[1060] = static_cast<BYTE>(flags & ~1);
+  const WORD flags = p->devmode.detailBits.get();
+  p->devmode.detailBits.set(static_cast<WORD>(flags & ~kDetailDriverScaling));
   if (Nup(p) && p->devmode.pageBorder.get()) Borders(p);
   if (p->devmode.layoutMode.get() == 2 && (p->devmode.posterFlags.get() & 0x4)) CutMarks(p);
-  DmBytes(p)[1060] = flags;
+  p->devmode.detailBits.set(flags);
   SwitchToPcl(p);
   p->lastFinal = TRUE;
   DWORD written;

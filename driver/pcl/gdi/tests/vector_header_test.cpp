@@ -216,6 +216,13 @@ TEST_F(VectorHeaderTest, SettingsAndTheirLines) {
        {}},
       {"manual duplex", [](PclPdev* p) { SetDmWord(p, 412, 1), SetDmDword(p, 408, 4); },
        {"@PJL SET ZEPMANUALDUPLEX=ON", "@PJL SET ZEPNOTIFYPAPERSIDE=OFF"}, {}},
+      // A count of one page, or a negative one, leaves manual duplex off.
+      {"manual duplex of one page",
+       [](PclPdev* p) { p->devmode.manualDuplex.set(1), p->devmode.manualDuplexPages.set(1); }, {},
+       {"@PJL SET ZEPMANUALDUPLEX"}},
+      {"manual duplex of -3 pages",
+       [](PclPdev* p) { p->devmode.manualDuplex.set(1), p->devmode.manualDuplexPages.set(-3); }, {},
+       {"@PJL SET ZEPMANUALDUPLEX"}},
       {"cover page",
        [](PclPdev* p) {
          SetDmWord(p, 1084, 1), SetDmWord(p, 1086, 259), SetDmWord(p, 1088, 11), SetDmWord(p, 458, 3),
