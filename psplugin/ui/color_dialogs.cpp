@@ -61,41 +61,65 @@ struct Working {
   LONG& operator[](int entry) { return value[entry]; }
 };
 
-Working g_advanced{{kMapAlwaysPrintHalftone, kMapOverPrint, kMapScreenObo, kMapSeparationOrder, kMapSpecialColorSpace}};
-Working g_office{{kMapBlackSubstitution, kMapColorRenderStyle, kMapTargetColor}};
-DWORD g_correction = 0;
-Working g_graphic{{kMapColorIcms, 57, 58, 59, 60, 61, 62, 63, 64, 65, kMapColorRenderDict, kMapBlackSubGray}};
+const std::vector<int> kAdvancedEntries{kMapAlwaysPrintHalftone, kMapOverPrint, kMapScreenObo, kMapSeparationOrder,
+                                        kMapSpecialColorSpace};
+const std::vector<int> kOfficeEntries{kMapBlackSubstitution, kMapColorRenderStyle, kMapTargetColor};
+const std::vector<int> kGraphicEntries{kMapColorIcms, 57, 58, 59, 60, 61, 62, 63, 64, 65, kMapColorRenderDict,
+                                       kMapBlackSubGray};
+
+// A dialog's working values live on its window (GWLP_USERDATA: the frame
+// keeps the sheet state in DWLP_USER), from its set-up to WM_DESTROY, so
+// that two sheets' dialogs open at once keep apart.
+struct DialogWork {
+  Working values;
+  DWORD correction = 0;  // Office only
+};
+
+DialogWork& WorkOf(HWND dialog) {
+  static DialogWork none{};
+  auto* work = reinterpret_cast<DialogWork*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  return work ? *work : none;
+}
+
+Working& OpenWork(HWND dialog, const std::vector<int>& entries, const PsUiSheetState& s) {
+  auto* work = new DialogWork{Working{entries}};
+  delete reinterpret_cast<DialogWork*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(work)));
+  work->values.Take(s);
+  return work->values;
+}
 
 // ---- Advanced --------------------------------------------------------------
 
 void ShowAdvanced(HWND dialog, PsUiSheetState& s) {
+  Working& advanced = WorkOf(dialog).values;
   for (auto [id, entry] : {std::pair{kOverprint, +kMapOverPrint}, std::pair{kGreyHalftones, +kMapScreenObo},
                            std::pair{kAlwaysHalftone, +kMapAlwaysPrintHalftone},
                            std::pair{kSpecialColorSpace, +kMapSpecialColorSpace}})
     ShowDlgItemRange(dialog, id, id, Present(s, entry));
   if (Present(s, kMapAlwaysPrintHalftone) && s.itemSel[kMapResolution] == 0) Enable(dialog, kAlwaysHalftone, false);
   if (Present(s, kMapSeparationOrder)) {
-    SendDlgItemMessageW(dialog, kSeparationList, CB_SETCURSEL, static_cast<WPARAM>(g_advanced[kMapSeparationOrder]), 0);
+    SendDlgItemMessageW(dialog, kSeparationList, CB_SETCURSEL, static_cast<WPARAM>(advanced[kMapSeparationOrder]), 0);
   } else {
     ShowDlgItemRange(dialog, kSeparationLabel, kSeparationList, FALSE);
   }
   if (s.itemSel[kMapControl] == 4) EnableDlgItemRange(dialog, kSeparationLabel, kSeparationList, FALSE);
-  Check(dialog, kAlwaysHalftone, g_advanced[kMapAlwaysPrintHalftone] == 0);
-  Check(dialog, kOverprint, g_advanced[kMapOverPrint] == 1);
-  Check(dialog, kGreyHalftones, g_advanced[kMapScreenObo] == 0);
-  Check(dialog, kSpecialColorSpace, g_advanced[kMapSpecialColorSpace] == 0);
+  Check(dialog, kAlwaysHalftone, advanced[kMapAlwaysPrintHalftone] == 0);
+  Check(dialog, kOverprint, advanced[kMapOverPrint] == 1);
+  Check(dialog, kGreyHalftones, advanced[kMapScreenObo] == 0);
+  Check(dialog, kSpecialColorSpace, advanced[kMapSpecialColorSpace] == 0);
 }
 
 bool AdvancedCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
+  Working& advanced = WorkOf(dialog).values;
   switch (id) {
     case kSpecialColorSpace: {
-      const LONG previous = g_advanced[kMapSpecialColorSpace];
-      g_advanced[kMapSpecialColorSpace] = Checked(dialog, id) ? 0 : 1;
-      if (g_advanced[kMapSpecialColorSpace] == 1 && s.itemSel[kMapSpecialColorControl] == 5) {
+      const LONG previous = advanced[kMapSpecialColorSpace];
+      advanced[kMapSpecialColorSpace] = Checked(dialog, id) ? 0 : 1;
+      if (advanced[kMapSpecialColorSpace] == 1 && s.itemSel[kMapSpecialColorControl] == 5) {
         if (ShowResourceMessage(dialog, kSpecialColorWarning, kWarningCaption, MB_OKCANCEL | MB_ICONWARNING) == IDOK) {
           s.itemSel[kMapSpecialColorControl] = 0;
         } else {
-          g_advanced[kMapSpecialColorSpace] = previous;
+          advanced[kMapSpecialColorSpace] = previous;
           Check(dialog, id, previous == 0);
         }
       }
@@ -103,23 +127,23 @@ bool AdvancedCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
     }
     case kSeparationList:
       if (code != CBN_SELCHANGE) return false;
-      g_advanced[kMapSeparationOrder] = Chosen(dialog, id);
+      advanced[kMapSeparationOrder] = Chosen(dialog, id);
       return true;
     case kColorDialogDefaults:
       if (Present(s, kMapOverPrint)) Check(dialog, kOverprint, false);
       if (Present(s, kMapScreenObo)) Check(dialog, kGreyHalftones, true);
       if (Present(s, kMapAlwaysPrintHalftone)) Check(dialog, kAlwaysHalftone, true);
       if (Present(s, kMapSpecialColorSpace)) Check(dialog, kSpecialColorSpace, true);
-      g_advanced[kMapSpecialColorSpace] = 0;
-      g_advanced[kMapSeparationOrder] = 0;
+      advanced[kMapSpecialColorSpace] = 0;
+      advanced[kMapSeparationOrder] = 0;
       SendDlgItemMessageW(dialog, kSeparationList, CB_SETCURSEL, 0, 0);
       return true;
     case IDOK:
       if (Present(s, kMapAlwaysPrintHalftone)) s.itemSel[kMapAlwaysPrintHalftone] = Checked(dialog, kAlwaysHalftone) ? 0 : 1;
       if (Present(s, kMapOverPrint)) s.itemSel[kMapOverPrint] = Checked(dialog, kOverprint) ? 1 : 0;
       if (Present(s, kMapScreenObo)) s.itemSel[kMapScreenObo] = Checked(dialog, kGreyHalftones) ? 0 : 1;
-      if (Present(s, kMapSeparationOrder)) s.itemSel[kMapSeparationOrder] = g_advanced[kMapSeparationOrder];
-      s.itemSel[kMapSpecialColorSpace] = g_advanced[kMapSpecialColorSpace];
+      if (Present(s, kMapSeparationOrder)) s.itemSel[kMapSeparationOrder] = advanced[kMapSeparationOrder];
+      s.itemSel[kMapSpecialColorSpace] = advanced[kMapSpecialColorSpace];
       EndDialog(dialog, 1);
       return true;
     case IDCANCEL: EndDialog(dialog, 0); return true;
@@ -130,7 +154,8 @@ bool AdvancedCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
 // ---- Office Color Details --------------------------------------------------
 
 void InitOffice(HWND dialog, PsUiSheetState& s) {
-  g_correction = s.correctionWord;
+  DialogWork& work = WorkOf(dialog);
+  work.correction = s.correctionWord;
   Fill(dialog, kInkSimulation, s, kMapTargetColor);
   if (!Present(s, kMapColorRenderStyle)) {
     DestroyDlgItemRange(dialog, 1260, 1268);
@@ -156,24 +181,25 @@ void InitOffice(HWND dialog, PsUiSheetState& s) {
 }
 
 void RefreshOffice(HWND dialog, PsUiSheetState& s) {
-  SendDlgItemMessageW(dialog, kInkSimulation, CB_SETCURSEL, static_cast<WPARAM>(g_office[kMapTargetColor]), 0);
-  SendDlgItemMessageW(dialog, kRgbSetting, CB_SETCURSEL, static_cast<WPARAM>(g_office[kMapColorRenderStyle]), 0);
+  DialogWork& work = WorkOf(dialog);
+  SendDlgItemMessageW(dialog, kInkSimulation, CB_SETCURSEL, static_cast<WPARAM>(work.values[kMapTargetColor]), 0);
+  SendDlgItemMessageW(dialog, kRgbSetting, CB_SETCURSEL, static_cast<WPARAM>(work.values[kMapColorRenderStyle]), 0);
   if (Present(s, kMapBlackSubstitution))
     CheckRadioButton(dialog, kBlackFinishFirst, kBlackFinishFirst + 2,
-                     kBlackFinishFirst + static_cast<int>(std::clamp<LONG>(g_office[kMapBlackSubstitution], 0, 2)));
+                     kBlackFinishFirst + static_cast<int>(std::clamp<LONG>(work.values[kMapBlackSubstitution], 0, 2)));
   if (Present(s, kMapColorRenderStyle) && GetDlgItem(dialog, kCorrectionList)) {
     const int count = static_cast<int>(SendDlgItemMessageW(dialog, kCorrectionList, CB_GETCOUNT, 0, 0));
     int chosen = -1;
     for (int i = 0; i < count && chosen < 0; ++i)
       if (static_cast<DWORD>(SendDlgItemMessageW(dialog, kCorrectionList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) ==
-          (g_correction & 0xFFFF))
+          (work.correction & 0xFFFF))
         chosen = i;
     if (chosen < 0 && count > 0) {
       chosen = 0;
-      g_correction = static_cast<DWORD>(SendDlgItemMessageW(dialog, kCorrectionList, CB_GETITEMDATA, 0, 0)) & 0xFFFF;
+      work.correction = static_cast<DWORD>(SendDlgItemMessageW(dialog, kCorrectionList, CB_GETITEMDATA, 0, 0)) & 0xFFFF;
     }
     SendDlgItemMessageW(dialog, kCorrectionList, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
-    const bool flag = (g_correction >> 16) != 0;
+    const bool flag = (work.correction >> 16) != 0;
     Enable(dialog, kRgbSetting, !flag);
     Enable(dialog, kCorrectionList, flag);
     Enable(dialog, kUseCorrection, count > 0);
@@ -184,42 +210,43 @@ void RefreshOffice(HWND dialog, PsUiSheetState& s) {
 }
 
 bool OfficeCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
+  DialogWork& work = WorkOf(dialog);
   if (id >= kBlackFinishFirst && id <= kBlackFinishFirst + 2) {
-    g_office[kMapBlackSubstitution] = id - kBlackFinishFirst;
+    work.values[kMapBlackSubstitution] = id - kBlackFinishFirst;
     return true;
   }
   switch (id) {
     case kInkSimulation:
     case kRgbSetting:
       if (code != CBN_SELCHANGE) return false;
-      g_office[id == kInkSimulation ? kMapTargetColor : kMapColorRenderStyle] = Chosen(dialog, id);
+      work.values[id == kInkSimulation ? kMapTargetColor : kMapColorRenderStyle] = Chosen(dialog, id);
       if (id == kRgbSetting) RefreshOffice(dialog, s);
       break;
     case kUseCorrection:
       if (Checked(dialog, id))
-        g_correction |= kGammaFlag;
+        work.correction |= kGammaFlag;
       else
-        g_correction &= 0xFFFF;
+        work.correction &= 0xFFFF;
       RefreshOffice(dialog, s);
       break;
     case kCorrectionList: {
       if (code != CBN_SELCHANGE) return false;
       const LRESULT at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
       if (at < 0) return true;
-      g_correction = (g_correction & 0xFFFF0000u) |
+      work.correction = (work.correction & 0xFFFF0000u) |
                      (static_cast<DWORD>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)) & 0xFFFF);
       break;
     }
     case kColorDialogDefaults:
-      g_office[kMapColorRenderStyle] = g_office[kMapTargetColor] = g_office[kMapBlackSubstitution] = 0;
-      g_correction = 0;
+      work.values[kMapColorRenderStyle] = work.values[kMapTargetColor] = work.values[kMapBlackSubstitution] = 0;
+      work.correction = 0;
       RefreshOffice(dialog, s);
       break;
     case IDOK:
-      s.itemSel[kMapTargetColor] = g_office[kMapTargetColor];
-      if (Present(s, kMapBlackSubstitution)) s.itemSel[kMapBlackSubstitution] = g_office[kMapBlackSubstitution];
-      if (Present(s, kMapColorRenderStyle)) s.itemSel[kMapColorRenderStyle] = g_office[kMapColorRenderStyle];
-      s.correctionWord = g_correction;
+      s.itemSel[kMapTargetColor] = work.values[kMapTargetColor];
+      if (Present(s, kMapBlackSubstitution)) s.itemSel[kMapBlackSubstitution] = work.values[kMapBlackSubstitution];
+      if (Present(s, kMapColorRenderStyle)) s.itemSel[kMapColorRenderStyle] = work.values[kMapColorRenderStyle];
+      s.correctionWord = work.correction;
       NotifyParent(dialog);
       EndDialog(dialog, 1);
       return true;
@@ -237,7 +264,8 @@ constexpr int kGraphicLists[][2] = {{kIntentList, kMapColorRenderDict}, {kGraphi
                                     {kOutputProfile, 61}, {kSimulationProfile, 62}};
 
 void RefreshGraphic(HWND dialog, PsUiSheetState& s) {
-  const LONG m = g_graphic[kMapColorIcms], k = g_graphic[57];
+  Working& graphic = WorkOf(dialog).values;
+  const LONG m = graphic[kMapColorIcms], k = graphic[57];
   const bool matching = m == 0 || m == 1;
   ShowDlgItemRange(dialog, 1656, 1677, matching);
   ShowDlgItemRange(dialog, 1680, 1684, m == 0);
@@ -252,28 +280,29 @@ void RefreshGraphic(HWND dialog, PsUiSheetState& s) {
   Enable(dialog, kPreserveBlack, !link && matching);
   Enable(dialog, kCmykInputProfile, !link && m == 0);
   Enable(dialog, kCmykLinkProfile, link);
-  Check(dialog, kPreserveBlack, g_graphic[64] == 0);
-  Check(dialog, kPureBlack, g_graphic[63] == 0);
-  SendDlgItemMessageW(dialog, kPrecisionBar, TBM_SETPOS, TRUE, g_graphic[65]);
+  Check(dialog, kPreserveBlack, graphic[64] == 0);
+  Check(dialog, kPureBlack, graphic[63] == 0);
+  SendDlgItemMessageW(dialog, kPrecisionBar, TBM_SETPOS, TRUE, graphic[65]);
   for (const auto& [id, entry] : kGraphicLists)
-    SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(g_graphic[entry]), 0);
-  if (g_graphic[61] == 0) EnableDlgItemRange(dialog, kIntentLabel, kIntentList, FALSE);
+    SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(graphic[entry]), 0);
+  if (graphic[61] == 0) EnableDlgItemRange(dialog, kIntentLabel, kIntentList, FALSE);
   if (NoPermission(s)) Enable(dialog, kColorDialogDefaults, false);
 }
 
 bool GraphicCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
+  Working& graphic = WorkOf(dialog).values;
   if (id >= kMatchingFirst && id <= kMatchingFirst + 4) {
-    g_graphic[kMapColorIcms] = id - kMatchingFirst;
+    graphic[kMapColorIcms] = id - kMatchingFirst;
   } else if (id >= kProfileKindFirst && id <= kProfileKindFirst + 1) {
-    g_graphic[57] = id - kProfileKindFirst;
+    graphic[57] = id - kProfileKindFirst;
   } else if (id == kPureBlack || id == kPreserveBlack) {
-    g_graphic[id == kPureBlack ? 63 : 64] = Checked(dialog, id) ? 0 : 1;
+    graphic[id == kPureBlack ? 63 : 64] = Checked(dialog, id) ? 0 : 1;
     return true;
   } else if (id == kColorDialogDefaults) {
-    for (int e : g_graphic.entries) g_graphic[e] = 0;
-    g_graphic[65] = 2;
+    for (int e : graphic.entries) graphic[e] = 0;
+    graphic[65] = 2;
   } else if (id == IDOK) {
-    for (int e : g_graphic.entries) s.itemSel[e] = g_graphic[e];
+    for (int e : graphic.entries) s.itemSel[e] = graphic[e];
     NotifyParent(dialog);
     EndDialog(dialog, 1);
     return true;
@@ -284,7 +313,7 @@ bool GraphicCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
     for (const auto& [list, entry] : kGraphicLists) {
       if (id != list) continue;
       if (code != CBN_SELCHANGE && id != kGraphicBlackFinish) return false;
-      g_graphic[entry] = Chosen(dialog, id);
+      graphic[entry] = Chosen(dialog, id);
       if (id != kGraphicBlackFinish) RefreshGraphic(dialog, s);
       return true;
     }
@@ -296,11 +325,12 @@ bool GraphicCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
 
 template <typename Init, typename Command>
 INT_PTR DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, Init init, Command command) {
+  if (message == WM_DESTROY) delete reinterpret_cast<DialogWork*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, 0));
   return SheetDialogProc(
       dialog, message, wparam, lparam, [](const PsUiSheetState&) { return true; }, init, command,
       [](HWND d, PsUiSheetState&, UINT m, WPARAM, LPARAM l) -> INT_PTR {
         if (m != WM_HSCROLL || reinterpret_cast<HWND>(l) != GetDlgItem(d, kPrecisionBar)) return FALSE;
-        g_graphic[65] = static_cast<LONG>(SendDlgItemMessageW(d, kPrecisionBar, TBM_GETPOS, 0, 0));
+        WorkOf(d).values[65] = static_cast<LONG>(SendDlgItemMessageW(d, kPrecisionBar, TBM_GETPOS, 0, 0));
         return TRUE;
       });
 }
@@ -311,7 +341,7 @@ INT_PTR CALLBACK AdvancedColorDlgProc(HWND dialog, UINT message, WPARAM wparam, 
   return DialogProc(
       dialog, message, wparam, lparam,
       [](HWND d, PsUiSheetState& s) {
-        g_advanced.Take(s);
+        OpenWork(d, kAdvancedEntries, s);
         Fill(d, kSeparationList, s, kMapSeparationOrder);
         ShowAdvanced(d, s);
       },
@@ -322,7 +352,7 @@ INT_PTR CALLBACK OfficeColorDlgProc(HWND dialog, UINT message, WPARAM wparam, LP
   return DialogProc(
       dialog, message, wparam, lparam,
       [](HWND d, PsUiSheetState& s) {
-        g_office.Take(s);
+        OpenWork(d, kOfficeEntries, s);
         InitOffice(d, s);
         RefreshOffice(d, s);
         UiState().uiStateFlags |= kUiPageInitialised;
@@ -334,7 +364,7 @@ INT_PTR CALLBACK GraphicProDlgProc(HWND dialog, UINT message, WPARAM wparam, LPA
   return DialogProc(
       dialog, message, wparam, lparam,
       [](HWND d, PsUiSheetState& s) {
-        g_graphic.Take(s);
+        OpenWork(d, kGraphicEntries, s);
         for (const auto& [id, entry] : kGraphicLists) Fill(d, id, s, entry);
         SendDlgItemMessageW(d, kPrecisionBar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 2));
         RefreshGraphic(d, s);

@@ -37,12 +37,19 @@ constexpr DWORD kFontSizes[16] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 
 // The colour chooser's custom colours, process-wide.
 DWORD g_customColors[16] = {0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0,
                             0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0};
-// The Font dialog's working values.
+// The Font dialog's working values, on its window (GWLP_USERDATA: the frame
+// keeps the sheet state in DWLP_USER) so that each Font dialog has its own.
 struct FontWork {
   DWORD fontNumber, size, weight;
   BYTE italic;
-} g_font{};
-// Set while a dialog writes its own fields.
+};
+FontWork& FontOf(HWND dialog) {
+  static FontWork none{};
+  auto* work = reinterpret_cast<FontWork*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  return work ? *work : none;
+}
+// Set while a dialog writes its own fields; held only within one call, never
+// across messages, so one flag serves every dialog.
 bool g_writing = false;
 
 std::u16string Text(UINT id) {
@@ -406,14 +413,19 @@ void FillPrinterFontList(HWND dialog, const PsWatermarkList& list) {
     SendDlgItemMessageW(dialog, kWmFontList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names[n].c_str()));
     SendDlgItemMessageW(dialog, kWmFontList, LB_SETITEMDATA, n, static_cast<LPARAM>(n));
   }
-  SendDlgItemMessageW(dialog, kWmFontList, LB_SETCURSEL, g_font.fontNumber, 0);
-  PutText(dialog, kWmFontName, PsWatermarkFontEntry(list.fontFile, g_font.fontNumber + 1)[0]);
+  const FontWork& font = FontOf(dialog);
+  SendDlgItemMessageW(dialog, kWmFontList, LB_SETCURSEL, font.fontNumber, 0);
+  PutText(dialog, kWmFontName, PsWatermarkFontEntry(list.fontFile, font.fontNumber + 1)[0]);
 }
 
-void TakeFontWork(const PsWatermarkRecord& w) { g_font = {w.fontNumber, w.size, w.weight, w.italic}; }
+void TakeFontWork(HWND dialog, const PsWatermarkRecord& w) {
+  FontOf(dialog) = {w.fontNumber, w.size, w.weight, w.italic};
+}
 
 void InitFont(HWND dialog, const PsWatermarkList& list) {
-  TakeFontWork(list.edit());
+  delete reinterpret_cast<FontWork*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new FontWork{})));
+  TakeFontWork(dialog, list.edit());
+  const FontWork& font = FontOf(dialog);
   SendDlgItemMessageW(dialog, kWmStyleName, EM_LIMITTEXT, 5, 0);
   SendDlgItemMessageW(dialog, kWmSizeField, EM_LIMITTEXT, 5, 0);
   SendDlgItemMessageW(dialog, kWmFontName, EM_LIMITTEXT, 30, 0);
@@ -422,15 +434,15 @@ void InitFont(HWND dialog, const PsWatermarkList& list) {
     SendDlgItemMessageW(dialog, kWmStyleList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(kStyleNames + k).c_str()));
     SendDlgItemMessageW(dialog, kWmStyleList, LB_SETITEMDATA, static_cast<WPARAM>(k), k);
   }
-  const int style = (g_font.weight == 700 ? 2 : 0) + (g_font.italic ? 1 : 0);
+  const int style = (font.weight == 700 ? 2 : 0) + (font.italic ? 1 : 0);
   SendDlgItemMessageW(dialog, kWmStyleList, LB_SETCURSEL, static_cast<WPARAM>(style), 0);
   PutText(dialog, kWmStyleName, Text(kStyleNames + style));
   for (int k = 0; k < 16; ++k) {
     SendDlgItemMessageW(dialog, kWmSizeList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(kSizeNames + k).c_str()));
     SendDlgItemMessageW(dialog, kWmSizeList, LB_SETITEMDATA, static_cast<WPARAM>(k), k);
   }
-  SendDlgItemMessageW(dialog, kWmSizeList, LB_SETCURSEL, static_cast<WPARAM>(FontSizeToListIndex(g_font.size)), 0);
-  PutNumber(dialog, kWmSizeField, static_cast<LONG>(g_font.size));
+  SendDlgItemMessageW(dialog, kWmSizeList, LB_SETCURSEL, static_cast<WPARAM>(FontSizeToListIndex(font.size)), 0);
+  PutNumber(dialog, kWmSizeField, static_cast<LONG>(font.size));
 }
 
 LRESULT ChosenData(HWND dialog, int id) {
@@ -440,12 +452,13 @@ LRESULT ChosenData(HWND dialog, int id) {
 
 bool FontCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
   PsWatermarkList& list = *s.watermarks;
+  FontWork& font = FontOf(dialog);
   switch (id) {
     case kWmFontList: {
       if (code != LBN_SELCHANGE) return false;
       const LRESULT data = ChosenData(dialog, id);
       if (data < 0) return true;
-      g_font.fontNumber = static_cast<BYTE>(data);
+      font.fontNumber = static_cast<BYTE>(data);
       FillPrinterFontList(dialog, list);
       return true;
     }
@@ -453,8 +466,8 @@ bool FontCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
       if (code != LBN_SELCHANGE) return false;
       const LRESULT k = ChosenData(dialog, id);
       if (k < 0 || k > 3) return true;
-      g_font.weight = k >= 2 ? 700 : 400;
-      g_font.italic = static_cast<BYTE>(k & 1);
+      font.weight = k >= 2 ? 700 : 400;
+      font.italic = static_cast<BYTE>(k & 1);
       PutText(dialog, kWmStyleName, Text(kStyleNames + static_cast<UINT>(k)));
       return true;
     }
@@ -462,8 +475,8 @@ bool FontCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
       if (code != LBN_SELCHANGE) return false;
       const LRESULT k = ChosenData(dialog, id);
       if (k < 0 || k > 15) return true;
-      g_font.size = kFontSizes[k];
-      PutNumber(dialog, kWmSizeField, static_cast<LONG>(g_font.size));
+      font.size = kFontSizes[k];
+      PutNumber(dialog, kWmSizeField, static_cast<LONG>(font.size));
       return true;
     }
     case kWmSizeField: {
@@ -471,19 +484,19 @@ bool FontCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
       if (g_writing) return true;
       BOOL ok = FALSE;
       const UINT typed = GetDlgItemInt(dialog, id, &ok, FALSE);
-      g_font.size = std::clamp<DWORD>(ok ? typed : 0, 1, 600);
-      const int index = FontSizeToListIndex(g_font.size);
+      font.size = std::clamp<DWORD>(ok ? typed : 0, 1, 600);
+      const int index = FontSizeToListIndex(font.size);
       SendDlgItemMessageW(dialog, kWmSizeList, LB_SETCURSEL, index == 255 ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(index), 0);
       return true;
     }
     case IDOK: {
       PsWatermarkRecord& w = list.edit();
-      w.size = g_font.size, w.fontNumber = g_font.fontNumber, w.weight = g_font.weight, w.italic = g_font.italic;
+      w.size = font.size, w.fontNumber = font.fontNumber, w.weight = font.weight, w.italic = font.italic;
       EndDialog(dialog, 1);
       return true;
     }
     case IDCANCEL:
-      TakeFontWork(list.edit());
+      TakeFontWork(dialog, list.edit());
       EndDialog(dialog, 2);
       return true;
     default: return false;
@@ -541,6 +554,8 @@ INT_PTR CALLBACK PsWatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wparam
 }
 
 INT_PTR CALLBACK PsWatermarkFontDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY)
+    delete reinterpret_cast<FontWork*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, 0));
   return DialogProc(
       dialog, message, wparam, lparam, [](HWND d, PsUiSheetState& s) { InitFont(d, *s.watermarks); }, FontCommand);
 }

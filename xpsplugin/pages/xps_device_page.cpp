@@ -52,11 +52,22 @@ struct TrayRow {
 constexpr TrayRow kTrayRows[] = {{1, 5}, {1, 3}, {1, 2}, {1, 1}};
 // The row of the last page made in the process; a model of no list keeps it.
 int g_trayRow = 0;
-WCHAR g_keptTrays[kXpsKeptEditChars] = u"0";
-bool g_settingTrays = false;  // the page writes the tray edit itself
-// The printer's names, refreshed at each activation; the option module takes the ANSI one.
-WCHAR g_printerName[256] = {};
-char g_printerAnsi[512] = {};
+
+// A page's own, on its window (GWLP_USERDATA: DWLP_USER holds the sheet
+// state) from WM_INITDIALOG to WM_DESTROY, so that two sheets' pages live at
+// once apart.
+struct DevicePageWork {
+  WCHAR keptTrays[kXpsKeptEditChars] = u"0";
+  bool settingTrays = false;  // the page writes the tray edit itself
+  // The printer's names, refreshed at each activation; the option module takes the ANSI one.
+  WCHAR printerName[256] = {};
+  char printerAnsi[512] = {};
+};
+DevicePageWork& WorkOf(HWND page) {
+  static DevicePageWork none;
+  auto* work = reinterpret_cast<DevicePageWork*>(GetWindowLongPtrW(page, GWLP_USERDATA));
+  return work ? *work : none;
+}
 
 const XpsItemText kTexts[] = {{2801, 10000}, {410, 7801},  {411, 7802}, {2749, 4000}, {2750, 4001},
                               {414, 7807},   {415, 7804},  {416, 7805}, {417, 7803},  {430, 10001},
@@ -90,13 +101,14 @@ void ShowPicture(HWND page, XpsSheetState* s, int trays) {
 }
 
 void SetTrayEdit(HWND page, int trays) {
-  g_settingTrays = true;
+  DevicePageWork& work = WorkOf(page);
+  work.settingTrays = true;
   SetDlgItemInt(page, kTrayEdit, static_cast<UINT>(trays), FALSE);
-  g_settingTrays = false;
-  GetDlgItemTextW(page, kTrayEdit, g_keptTrays, kXpsKeptEditChars);
+  work.settingTrays = false;
+  GetDlgItemTextW(page, kTrayEdit, work.keptTrays, kXpsKeptEditChars);
 }
 
-void ReadPrinterNames(XpsSheetState* s) {
+void ReadPrinterNames(HWND page, XpsSheetState* s) {
   DWORD needed = 0;
   HANDLE printer = s->psParam->hPrinter;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
@@ -106,10 +118,11 @@ void ReadPrinterNames(XpsSheetState* s) {
   const auto* pi = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
   const std::u16string name = pi->pPrinterName ? pi->pPrinterName : u"";
   const size_t n = std::min<size_t>(name.size(), 255);
-  std::fill(std::begin(g_printerName), std::end(g_printerName), 0);
-  std::copy_n(name.begin(), n, g_printerName);
-  std::fill(std::begin(g_printerAnsi), std::end(g_printerAnsi), 0);
-  WideCharToMultiByte(CP_ACP, 0, g_printerName, -1, g_printerAnsi, sizeof g_printerAnsi - 1, nullptr, nullptr);
+  DevicePageWork& work = WorkOf(page);
+  std::fill(std::begin(work.printerName), std::end(work.printerName), 0);
+  std::copy_n(name.begin(), n, work.printerName);
+  std::fill(std::begin(work.printerAnsi), std::end(work.printerAnsi), 0);
+  WideCharToMultiByte(CP_ACP, 0, work.printerName, -1, work.printerAnsi, sizeof work.printerAnsi - 1, nullptr, nullptr);
 }
 
 template <typename F>
@@ -128,7 +141,8 @@ void ShowNetworkGroup(HWND page, XpsSheetState* s) {
   }
   auto valid = NetEntry<NameFn>(s, "IsValidPort");
   auto capable = NetEntry<NameFn>(s, "GetNetextCapability");
-  const bool on = valid && valid(g_printerAnsi) && capable && capable(g_printerAnsi);
+  const char* printer = WorkOf(page).printerAnsi;
+  const bool on = valid && valid(printer) && capable && capable(printer);
   for (int id : group) {
     ShowWindow(GetDlgItem(page, id), SW_SHOW);
     XpsEnableItem(page, id, on);
@@ -179,9 +193,10 @@ int StepToAllowedTrays(int typed, int stored, WORD finisherWord) {
 
 void TraysTyped(HWND page, XpsSheetState* s, int code) {
   const TrayRow& row = Row();
-  if (XpsHandleNumericEditNotify(page, code, kTrayEdit, row.minimum, row.minimum, row.maximum, g_keptTrays, FALSE) !=
+  DevicePageWork& work = WorkOf(page);
+  if (XpsHandleNumericEditNotify(page, code, kTrayEdit, row.minimum, row.minimum, row.maximum, work.keptTrays, FALSE) !=
           EN_CHANGE ||
-      g_settingTrays)
+      work.settingTrays)
     return;
   BOOL ok = FALSE;
   int v = static_cast<int>(GetDlgItemInt(page, kTrayEdit, &ok, FALSE));
@@ -229,16 +244,17 @@ void ToggleFinisher(HWND page, XpsSheetState* s) {
 void ReadFromPrinter(HWND page, XpsSheetState* s) {
   auto read = NetEntry<ReadFn>(s, "ReadPrinterOption32");
   auto fileName = NetEntry<DataFileFn>(s, "GetDataFileName");
-  if (!read || !fileName || read(g_printerAnsi, page, nullptr, nullptr) != 1) return;
+  const DevicePageWork& work = WorkOf(page);
+  if (!read || !fileName || read(work.printerAnsi, page, nullptr, nullptr) != 1) return;
   char file[260] = {};
-  if (!fileName(g_printerAnsi, file, 260) || !file[0]) return;
+  if (!fileName(work.printerAnsi, file, 260) || !file[0]) return;
   WCHAR path[261] = {};
   MultiByteToWideChar(CP_ACP, 0, file, -1, path, 260);
   DeviceSettingsRequest r;
   r.printer = s->psParam->hPrinter;
   r.model = s->modelName;
-  FillInstalledOptionList(page, r, g_printerName, path);
-  const UINT u = GetPrivateProfileIntW(g_printerName, u"Installed", 0, path);
+  FillInstalledOptionList(page, r, work.printerName, path);
+  const UINT u = GetPrivateProfileIntW(work.printerName, u"Installed", 0, path);
   int trays = StoredTrays(s);
   if (HasCap(s, kCapOptionTray)) {
     trays = 1;
@@ -336,6 +352,8 @@ INT_PTR CALLBACK XpsDeviceSettingsPageProc(HWND page, UINT message, WPARAM wPara
   XpsSheetState* s = message == WM_INITDIALOG ? nullptr : XpsSheetOf(page);
   switch (message) {
     case WM_INITDIALOG: {
+      delete reinterpret_cast<DevicePageWork*>(
+          SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new DevicePageWork)));
       s = XpsInitPage(page, lParam, kTexts);
       if (!s) return FALSE;
       const int row = TrayRowOf(s->modelCaps.modelId.get());
@@ -346,7 +364,7 @@ INT_PTR CALLBACK XpsDeviceSettingsPageProc(HWND page, UINT message, WPARAM wPara
     case WM_CHILDACTIVATE:
       if (!s) return FALSE;
       XpsRefreshDeviceSettingsPage(page, s);
-      ReadPrinterNames(s);
+      ReadPrinterNames(page, s);
       ShowNetworkGroup(page, s);
       if (!s->canEdit)
         for (int id : kEditControls) XpsEnableItem(page, id, false);
@@ -366,6 +384,7 @@ INT_PTR CALLBACK XpsDeviceSettingsPageProc(HWND page, UINT message, WPARAM wPara
     case WM_HELP:
     case WM_CONTEXTMENU:
       return XpsPageHelp(s, message, wParam, lParam, kHelp) ? TRUE : FALSE;
+    case WM_DESTROY: delete reinterpret_cast<DevicePageWork*>(SetWindowLongPtrW(page, GWLP_USERDATA, 0)); return FALSE;
     default: return FALSE;
   }
 }

@@ -53,11 +53,20 @@ constexpr WORD kJobOptionNamedWait = 0x4;  // jobTypeOption: the job stays store
 constexpr WORD kJobOptionAskPin = 0x2;     // the PIN still to be typed
 
 // Whether the stored-job dialog is open, whether the last one was
-// cancelled, whether the zoom field has the focus: the page's own.
-bool g_jobDialogOpen = false;
-bool g_jobDialogCancelled = false;
-bool g_zoomFocused = false;
-bool g_filling = false;  // the page writes its edits itself
+// cancelled, whether the zoom field has the focus: the page's own, on its
+// window (GWLP_USERDATA: DWLP_USER holds the sheet state) from WM_INITDIALOG
+// to WM_DESTROY, so that another sheet's page does not share them.
+struct PageFlags {
+  bool jobDialogOpen = false;
+  bool jobDialogCancelled = false;
+  bool zoomFocused = false;
+  bool filling = false;  // the page writes its edits itself
+};
+PageFlags& FlagsOf(HWND page) {
+  static PageFlags none;
+  auto* flags = reinterpret_cast<PageFlags*>(GetWindowLongPtrW(page, GWLP_USERDATA));
+  return flags ? *flags : none;
+}
 
 const XpsItemText kTexts[] = {
     {210, 2400},   {212, 10800}, {213, 10801}, {214, 10802}, {215, 10800}, {216, 10801}, {217, 10802},
@@ -132,9 +141,10 @@ void ShowQuality(HWND page, XpsSheetState* s) {
 }
 
 void SetNumber(HWND page, int id, LONG value) {
-  g_filling = true;
+  PageFlags& flags = FlagsOf(page);
+  flags.filling = true;
   SetDlgItemInt(page, id, static_cast<UINT>(value), TRUE);
-  g_filling = false;
+  flags.filling = false;
 }
 
 void ShowJobType(HWND page, XpsSheetState* s) {
@@ -268,15 +278,16 @@ void ChooseQuality(HWND page, XpsSheetState* s, const QualityButton& b) {
 
 void ChooseJobType(HWND page, XpsSheetState* s, int id) {
   OemDevmodePart* p = XpsPart(s);
+  PageFlags& flags = FlagsOf(page);
   const SHORT oldType = p->jobType.get();
   const DWORD oldOption = p->jobTypeOption.get();
   p->jobType.set(id == kJobProof ? 1 : 2);
   p->jobTypeOption.set(id == kJobStored ? oldOption | kJobOptionNamedWait : oldOption & ~kJobOptionNamedWait);
   bool accepted = true;
-  if ((p->jobTypeOption.get() & kJobOptionAskPin) && !g_jobDialogOpen && !g_jobDialogCancelled) {
-    g_jobDialogOpen = true;
+  if ((p->jobTypeOption.get() & kJobOptionAskPin) && !flags.jobDialogOpen && !flags.jobDialogCancelled) {
+    flags.jobDialogOpen = true;
     accepted = XpsRunJobTypeDialog(page, s);
-    g_jobDialogOpen = false;
+    flags.jobDialogOpen = false;
   }
   if (accepted) {
     ShowJobType(page, s);
@@ -284,10 +295,10 @@ void ChooseJobType(HWND page, XpsSheetState* s, int id) {
   } else {
     p->jobTypeOption.set(oldOption);
     p->jobType.set(oldType);
-    g_jobDialogCancelled = true;
+    flags.jobDialogCancelled = true;
   }
   XpsMarkPageChanged(page);
-  if (g_jobDialogCancelled) {
+  if (flags.jobDialogCancelled) {
     ShowJobType(page, s);
     SetFocus(GetDlgItem(page, kJobNormal));
   }
@@ -435,7 +446,7 @@ void Command(HWND page, XpsSheetState* s, int id, int code) {
     case kJobNormal:
       p->jobType.set(0);
       p->jobTypeOption.set(p->jobTypeOption.get() & ~kJobOptionNamedWait);
-      g_jobDialogCancelled = false;
+      FlagsOf(page).jobDialogCancelled = false;
       ShowJobType(page, s);
       Mark(page, s);
       return;
@@ -449,7 +460,7 @@ void Command(HWND page, XpsSheetState* s, int id, int code) {
       }
       return;
     case kCopies:
-      if (g_filling || (code != EN_CHANGE && code != EN_UPDATE)) return;
+      if (FlagsOf(page).filling || (code != EN_CHANGE && code != EN_UPDATE)) return;
       if (code == EN_UPDATE) XpsMarkPageChanged(page);
       {
         BOOL ok = FALSE;
@@ -479,10 +490,11 @@ void Command(HWND page, XpsSheetState* s, int id, int code) {
     case kFinishingCombo:
       if (code == CBN_SELCHANGE) ChooseFinishing(page, s);
       return;
-    case kZoom:
-      if (code == EN_SETFOCUS) g_zoomFocused = true;
-      if (code == EN_KILLFOCUS) g_zoomFocused = false;
-      if (code == EN_UPDATE && g_zoomFocused && !g_filling) {
+    case kZoom: {
+      PageFlags& flags = FlagsOf(page);
+      if (code == EN_SETFOCUS) flags.zoomFocused = true;
+      if (code == EN_KILLFOCUS) flags.zoomFocused = false;
+      if (code == EN_UPDATE && flags.zoomFocused && !flags.filling) {
         BOOL ok = FALSE;
         const UINT v = GetDlgItemInt(page, kZoom, &ok, TRUE);
         if (ok && static_cast<LONG>(v) != p->scalePercent.get()) {
@@ -491,6 +503,7 @@ void Command(HWND page, XpsSheetState* s, int id, int code) {
         }
       }
       return;
+    }
     case kWatermarkButton: return OpenSubDialog(page, s, 901, XpsWatermarkDlgProc);
     case kOverlayButton: return OpenSubDialog(page, s, 1300, XpsOverlayDlgProc);
     case kAdvancedButton: return OpenSubDialog(page, s, 1201, XpsAdvancedDlgProc);
@@ -578,7 +591,8 @@ INT_PTR CALLBACK XpsJobOptionPageProc(HWND page, UINT message, WPARAM wParam, LP
   if (INT_PTR linked = 0; s && XpsPageLinkMessage(page, message, wParam, lParam, &linked)) return linked;
   switch (message) {
     case WM_INITDIALOG:
-      g_jobDialogCancelled = false;  // a new sheet asks again
+      // A new page asks again.
+      delete reinterpret_cast<PageFlags*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new PageFlags)));
       XpsInitPage(page, lParam, kTexts);
       return FALSE;
     case WM_CHILDACTIVATE:
@@ -606,6 +620,7 @@ INT_PTR CALLBACK XpsJobOptionPageProc(HWND page, UINT message, WPARAM wParam, LP
     case WM_HELP:
     case WM_CONTEXTMENU:
       return XpsPageHelp(s, message, wParam, lParam, kHelp) ? TRUE : FALSE;
+    case WM_DESTROY: delete reinterpret_cast<PageFlags*>(SetWindowLongPtrW(page, GWLP_USERDATA, 0)); return FALSE;
     default: return FALSE;
   }
 }

@@ -25,17 +25,33 @@ struct Snapshot {
   std::u16string names[kOverlaySlots];
   WORD mode = 0;
 };
-Snapshot g_snapshot;
 
-// The definition dialog: the definition being edited and the button bits
-// (bit 0 a row selected, bit 1 a field changed since).
-OverlayDefinition g_edited{};
-WORD g_bits = 0;
-bool g_showing = false;  // fields set by the dialog, not typed
+// What one dialog keeps, on its window (DWLP_USER) from WM_INITDIALOG to
+// WM_DESTROY: the request it was given and its own state, so that a second
+// dialog opened over the first leaves the first one's alone.
+struct OverlayRun {
+  OverlayDialogRequest* r = nullptr;
+  Snapshot snapshot;  // the chooser's
+  // The definition dialog's: the definition being edited and the button
+  // bits (bit 0 a row selected, bit 1 a field changed since).
+  OverlayDefinition edited{};
+  WORD bits = 0;
+  bool showing = false;  // fields set by the dialog, not typed
+};
 
+OverlayRun* RunOf(HWND dialog) { return reinterpret_cast<OverlayRun*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 OverlayDialogRequest* RequestOf(HWND dialog) {
-  return reinterpret_cast<OverlayDialogRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  OverlayRun* run = RunOf(dialog);
+  return run ? run->r : nullptr;
 }
+OverlayRun* OpenRun(HWND dialog, LPARAM lparam) {
+  auto* r = reinterpret_cast<OverlayDialogRequest*>(lparam);
+  OverlayRun* run = r ? new OverlayRun : nullptr;
+  if (run) run->r = r;
+  delete reinterpret_cast<OverlayRun*>(SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(run)));
+  return run;
+}
+void CloseRun(HWND dialog) { delete reinterpret_cast<OverlayRun*>(SetWindowLongPtrW(dialog, DWLP_USER, 0)); }
 void Enable(HWND d, int id, bool on) { EnableWindow(GetDlgItem(d, id), on ? TRUE : FALSE); }
 bool IsEnabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != FALSE; }
 void Changed(HWND dialog, OverlayDialogRequest* r) {
@@ -177,33 +193,33 @@ void InitOverlayControls(HWND d, OverlayDialogRequest* r, bool fromSetting) {
   CheckDlgButton(d, kOverlayPrinting, (ReadOverlayMode(r->devmode, r->offsets) & 1) ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void TakeSnapshot(OverlayDialogRequest* r) {
-  g_snapshot = {};
+void TakeSnapshot(OverlayDialogRequest* r, Snapshot& snapshot) {
+  snapshot = {};
   const std::vector<OverlayDefinition> defs = OverlayDefinitionsOf(r->list);
   const OverlaySlots slots = ReadOverlaySlots(r->devmode, r->offsets);
   for (size_t i = 0; i < kOverlaySlots; ++i) {
     const OverlayDefinition* def = slots[i] ? FindOverlayDefinition(defs, slots[i]) : nullptr;
-    g_snapshot.ids[i] = def ? slots[i] : 0;
-    if (def) g_snapshot.names[i] = Field(def->name);
+    snapshot.ids[i] = def ? slots[i] : 0;
+    if (def) snapshot.names[i] = Field(def->name);
   }
-  g_snapshot.mode = ReadOverlayMode(r->devmode, r->offsets);
+  snapshot.mode = ReadOverlayMode(r->devmode, r->offsets);
 }
 
 // Cancel: the definitions as stored; a remembered slot comes back only when
 // its definition still exists under the same name.
-void RestoreSnapshot(OverlayDialogRequest* r) {
+void RestoreSnapshot(OverlayDialogRequest* r, const Snapshot& snapshot) {
   LoadOverlayDefinitions(r->store, r->list);
   const std::vector<OverlayDefinition> defs = OverlayDefinitionsOf(r->list);
   OverlaySlots slots{};
   size_t n = 0;
   for (size_t i = 0; i < kOverlaySlots; ++i) {
-    const DWORD id = g_snapshot.ids[i];
+    const DWORD id = snapshot.ids[i];
     if (!id) continue;
     const OverlayDefinition* def = FindOverlayDefinition(defs, id);
-    if (def && Field(def->name) == g_snapshot.names[i]) slots[n++] = id;
+    if (def && Field(def->name) == snapshot.names[i]) slots[n++] = id;
   }
   WriteOverlaySlots(r->devmode, r->offsets, slots);
-  WriteOverlayMode(r->devmode, r->offsets, g_snapshot.mode);
+  WriteOverlayMode(r->devmode, r->offsets, snapshot.mode);
 }
 
 void AddChosen(HWND d, OverlayDialogRequest* r) {
@@ -301,11 +317,13 @@ INT_PTR OverlayCommand(HWND d, OverlayDialogRequest* r, int id, int code) {
     case kOverlayChosen:
     case kOverlayDefined: Changed(d, r); return TRUE;
     case IDOK: EndDialog(d, IDOK); return TRUE;
-    case IDCANCEL:
-      if (r->cancelKeepsChoice) WriteOverlayMode(r->devmode, r->offsets, g_snapshot.mode);
-      else RestoreSnapshot(r);
+    case IDCANCEL: {
+      const Snapshot& snapshot = RunOf(d)->snapshot;
+      if (r->cancelKeepsChoice) WriteOverlayMode(r->devmode, r->offsets, snapshot.mode);
+      else RestoreSnapshot(r, snapshot);
       EndDialog(d, IDCANCEL);
       return TRUE;
+    }
     default: return FALSE;
   }
 }
@@ -313,7 +331,8 @@ INT_PTR OverlayCommand(HWND d, OverlayDialogRequest* r, int id, int code) {
 // ---- the definition dialog -----------------------------------------------
 
 void ShowDefinition(HWND d, OverlayDialogRequest* r, const OverlayDefinition& def) {
-  g_showing = true;
+  OverlayRun& run = *RunOf(d);
+  run.showing = true;
   SetDlgItemTextW(d, kOverlayEditName, Field(def.name).c_str());
   SetDlgItemTextW(d, kOverlayEditForms, Field(def.forms).c_str());
   SetDlgItemTextW(d, kOverlayEditPages, Field(def.pages).c_str());
@@ -321,7 +340,7 @@ void ShowDefinition(HWND d, OverlayDialogRequest* r, const OverlayDefinition& de
   for (UINT i = 0; i <= kOverlayPageListMode; ++i)
     SendDlgItemMessageW(d, kOverlayEditMode, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(String(r, kModeFirstText + i).c_str()));
   SendDlgItemMessageW(d, kOverlayEditMode, CB_SETCURSEL, def.mode <= kOverlayPageListMode ? def.mode : 0, 0);
-  g_showing = false;
+  run.showing = false;
 }
 
 WORD UpdateEditButtons(HWND d, WORD bits) {
@@ -338,6 +357,7 @@ DWORD ChosenMode(HWND d) {
 
 // The fields into the edited definition; false after a refusal shown.
 bool ValidateFields(HWND d, OverlayDialogRequest* r) {
+  OverlayRun& run = *RunOf(d);
   const std::u16string name = ItemText(d, kOverlayEditName);
   if (UINT m = CheckOverlayName(name.c_str())) {
     MessageBoxW(d, String(r, m).c_str(), String(r, 8700).c_str(), MB_OK | MB_ICONWARNING);
@@ -358,19 +378,20 @@ bool ValidateFields(HWND d, OverlayDialogRequest* r) {
     SetFocus(GetDlgItem(d, kOverlayEditPages));
     return false;
   }
-  SetField(g_edited.name, name);
-  SetField(g_edited.forms, forms);
-  SetField(g_edited.pages, mode == kOverlayPageListMode ? pages : u"");
-  g_edited.mode = mode;
-  g_showing = true;
+  SetField(run.edited.name, name);
+  SetField(run.edited.forms, forms);
+  SetField(run.edited.pages, mode == kOverlayPageListMode ? pages : u"");
+  run.edited.mode = mode;
+  run.showing = true;
   SetDlgItemTextW(d, kOverlayEditForms, forms.c_str());
-  SetDlgItemTextW(d, kOverlayEditPages, Field(g_edited.pages).c_str());
-  g_showing = false;
+  SetDlgItemTextW(d, kOverlayEditPages, Field(run.edited.pages).c_str());
+  run.showing = false;
   return true;
 }
 
 // Save (1414) into the selected definition, or add (1412) a new one.
 void StoreDefinition(HWND d, OverlayDialogRequest* r, int mode) {
+  OverlayRun& run = *RunOf(d);
   std::vector<OverlayDefinition> defs = OverlayDefinitionsOf(r->list);
   DWORD id = 0;
   if (mode == kOverlayEditSave) {
@@ -379,7 +400,7 @@ void StoreDefinition(HWND d, OverlayDialogRequest* r, int mode) {
     id = RowId(d, kOverlayEditList, rows[0]);
     for (OverlayDefinition& def : defs)
       if (def.id == id) {
-        def = g_edited;
+        def = run.edited;
         def.id = id;
       }
   } else {
@@ -387,18 +408,19 @@ void StoreDefinition(HWND d, OverlayDialogRequest* r, int mode) {
       ShowDialogWarning(d, r->strings, 8714);
       return;
     }
-    OverlayDefinition def = g_edited;
+    OverlayDefinition def = run.edited;
     def.id = id;
     defs.push_back(def);
   }
   ReplaceOverlayDefinitions(r->list, defs);
   FillList(d, r, kOverlayEditList, true);
   SelectRowById(d, kOverlayEditList, id);
-  g_bits = UpdateEditButtons(d, g_bits);
+  run.bits = UpdateEditButtons(d, run.bits);
   if (mode == kOverlayEditSave) SetFocus(GetDlgItem(d, kOverlayEditName));
 }
 
 void DeleteDefinition(HWND d, OverlayDialogRequest* r) {
+  OverlayRun& run = *RunOf(d);
   const std::vector<int> rows = SelectedRows(d, kOverlayEditList);
   if (rows.empty()) return;
   const DWORD id = RowId(d, kOverlayEditList, rows[0]);
@@ -412,40 +434,42 @@ void DeleteDefinition(HWND d, OverlayDialogRequest* r) {
   std::erase_if(defs, [id](const OverlayDefinition& def) { return def.id == id; });
   ReplaceOverlayDefinitions(r->list, defs);
   FillList(d, r, kOverlayEditList, true);
-  g_edited = {};
+  run.edited = {};
   r->current = {};
-  ShowDefinition(d, r, g_edited);
-  g_bits = UpdateEditButtons(d, g_bits);
+  ShowDefinition(d, r, run.edited);
+  run.bits = UpdateEditButtons(d, run.bits);
   SetFocus(GetDlgItem(d, kOverlayEditName));
 }
 
 void RowChosen(HWND d, OverlayDialogRequest* r) {
+  OverlayRun& run = *RunOf(d);
   const std::vector<int> rows = SelectedRows(d, kOverlayEditList);
   if (!rows.empty()) {
     const std::vector<OverlayDefinition> defs = OverlayDefinitionsOf(r->list);
     if (const OverlayDefinition* def = FindOverlayDefinition(defs, RowId(d, kOverlayEditList, rows[0]))) {
       r->current = *def;
-      g_edited = *def;
-      ShowDefinition(d, r, g_edited);
+      run.edited = *def;
+      ShowDefinition(d, r, run.edited);
     }
   }
-  g_bits = UpdateEditButtons(d, g_bits);
+  run.bits = UpdateEditButtons(d, run.bits);
 }
 
 void FieldChanged(HWND d, int id) {
-  if (g_showing) return;
+  OverlayRun& run = *RunOf(d);
+  if (run.showing) return;
   if (id == kOverlayEditMode && ChosenMode(d) != kOverlayPageListMode) {
-    g_showing = true;
+    run.showing = true;
     SetDlgItemTextW(d, kOverlayEditPages, u"");
-    g_showing = false;
+    run.showing = false;
   }
   if (id == kOverlayEditPages) {
     const bool typed = !ItemText(d, kOverlayEditPages).empty();
     if (typed) SendDlgItemMessageW(d, kOverlayEditMode, CB_SETCURSEL, kOverlayPageListMode, 0);
     else if (ChosenMode(d) == kOverlayPageListMode) SendDlgItemMessageW(d, kOverlayEditMode, CB_SETCURSEL, 0, 0);
   }
-  g_bits |= 2;
-  if ((g_bits & 3) == 3) Enable(d, kOverlayEditSave, true);
+  run.bits |= 2;
+  if ((run.bits & 3) == 3) Enable(d, kOverlayEditSave, true);
 }
 
 void EndDefinitions(HWND d, OverlayDialogRequest* r, int button) {
@@ -465,9 +489,9 @@ INT_PTR CALLBACK OverlayChooserDlgProc(HWND dialog, UINT message, WPARAM wparam,
   OverlayDialogRequest* r = RequestOf(dialog);
   switch (message) {
     case WM_INITDIALOG: {
-      r = reinterpret_cast<OverlayDialogRequest*>(lparam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-      if (!r) return TRUE;
+      OverlayRun* run = OpenRun(dialog, lparam);
+      if (!run) return TRUE;
+      r = run->r;
       if (r->font) SendMessageW(dialog, WM_SETFONT, r->font, 0);
       static const DialogItemText kTexts[] = {{1310, 8500}, {1311, 8501}, {1313, 8502}, {1314, 8503}, {1320, 8504},
                                               {1322, 8505}, {1323, 8506}, {140, 9601},  {142, 9602},  {143, 9603},
@@ -475,7 +499,7 @@ INT_PTR CALLBACK OverlayChooserDlgProc(HWND dialog, UINT message, WPARAM wparam,
       SetDialogItemTexts(dialog, kTexts, r->strings);
       const std::u16string title = String(r, 2010);
       if (!title.empty()) SetWindowTextW(dialog, title.c_str());
-      TakeSnapshot(r);
+      TakeSnapshot(r, run->snapshot);
       InitOverlayControls(dialog, r, false);
       if (!r->mayChange)
         for (int id : {1310, 1312, 1321, 1313, 1314, 1322, 1323, 1311, 1320, 20, 141, 142, 143}) Enable(dialog, id, false);
@@ -501,6 +525,7 @@ INT_PTR CALLBACK OverlayChooserDlgProc(HWND dialog, UINT message, WPARAM wparam,
       }
       return TRUE;
     }
+    case WM_DESTROY: CloseRun(dialog); return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU:
       return r && AnswerContextHelp(message, wparam, lparam, r->chooserHelp ? r->chooserHelp : kOverlayHelp,
@@ -515,9 +540,9 @@ INT_PTR CALLBACK OverlayDefinitionDlgProc(HWND dialog, UINT message, WPARAM wpar
   OverlayDialogRequest* r = RequestOf(dialog);
   switch (message) {
     case WM_INITDIALOG: {
-      r = reinterpret_cast<OverlayDialogRequest*>(lparam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-      if (!r) return TRUE;
+      OverlayRun* run = OpenRun(dialog, lparam);
+      if (!run) return TRUE;
+      r = run->r;
       const std::u16string title = String(r, 8609);
       if (!title.empty()) SetWindowTextW(dialog, title.c_str());
       if (r->font) SendMessageW(dialog, WM_SETFONT, r->font, 0);
@@ -526,19 +551,19 @@ INT_PTR CALLBACK OverlayDefinitionDlgProc(HWND dialog, UINT message, WPARAM wpar
                                               {142, 9602},  {143, 9603},  {1, 8607},    {50, 2209},   {0, 0}};
       SetDialogItemTexts(dialog, kTexts, r->strings);
       InitColumns(dialog, r, kOverlayEditList);
-      g_showing = true;  // the selection below is the dialog's own
+      run->showing = true;  // the selection below is the dialog's own
       FillList(dialog, r, kOverlayEditList, true);
       SendDlgItemMessageW(dialog, kOverlayEditName, EM_LIMITTEXT, 63, 0);
       SendDlgItemMessageW(dialog, kOverlayEditForms, EM_LIMITTEXT, 31, 0);
       SendDlgItemMessageW(dialog, kOverlayEditPages, EM_LIMITTEXT, 255, 0);
-      g_edited = {};
+      run->edited = {};
       if (r->current.id) {
-        g_edited = r->current;
+        run->edited = r->current;
         SelectRowById(dialog, kOverlayEditList, r->current.id);
       }
-      g_showing = false;
-      ShowDefinition(dialog, r, g_edited);
-      g_bits = UpdateEditButtons(dialog, 0);
+      run->showing = false;
+      ShowDefinition(dialog, r, run->edited);
+      run->bits = UpdateEditButtons(dialog, 0);
       return TRUE;
     }
     case WM_COMMAND: {
@@ -568,10 +593,11 @@ INT_PTR CALLBACK OverlayDefinitionDlgProc(HWND dialog, UINT message, WPARAM wpar
     }
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const NMHDR*>(lparam);
-      if (!r || !n || static_cast<int>(n->idFrom) != kOverlayEditList || g_showing) return FALSE;
+      if (!r || !n || static_cast<int>(n->idFrom) != kOverlayEditList || RunOf(dialog)->showing) return FALSE;
       if (n->code == LVN_ITEMCHANGED || n->code == NM_CLICK) RowChosen(dialog, r);
       return TRUE;
     }
+    case WM_DESTROY: CloseRun(dialog); return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU:
       return r && AnswerContextHelp(message, wparam, lparam, r->definitionHelp ? r->definitionHelp : kDefinitionHelp,

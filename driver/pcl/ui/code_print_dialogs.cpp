@@ -127,7 +127,27 @@ struct CustomWork {
   WCHAR listPath[kListPathChars] = {};
   PasswordChoice password;
 };
-CustomWork g_custom;  // one dialog at a time
+
+// Each dialog keeps what it took at opening on its window (DWLP_USER) from
+// WM_INITDIALOG to WM_DESTROY, so that a second one opened over the first
+// (two sheets at once) leaves the first one's copy alone.
+template <typename Work>
+Work* WorkOf(HWND d) {
+  return reinterpret_cast<Work*>(GetWindowLongPtrW(d, DWLP_USER));
+}
+template <typename Work>
+Work* OpenWork(HWND d, LPARAM lparam) {
+  auto* s = reinterpret_cast<UiState*>(lparam);
+  if (!s) return nullptr;
+  auto* w = new Work{};
+  w->s = s;
+  SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(w));
+  return w;
+}
+template <typename Work>
+void CloseWork(HWND d) {
+  delete reinterpret_cast<Work*>(SetWindowLongPtrW(d, DWLP_USER, 0));
+}
 
 const ItemText kCustomLabels[] = {{3210, 12200}, {3211, 12201}, {3212, 12209}, {3240, 12210}, {3220, 12202},
                                   {3221, 12203}, {3223, 12204}, {3225, 12205}, {3230, 12206}, {3232, 12207},
@@ -278,11 +298,11 @@ int WriteTextFiles(HWND d) {
   return -1;
 }
 
-void CustomOk(HWND d, UiState* s) {
+void CustomOk(HWND d, UiState* s, const CustomWork& work) {
   DriverDevmode& dm = *s->working;
   BYTE scrambled[kCodePrintScrambledChars] = {};
   bool typed = false;
-  if (dm.codePrintPassword.get() && !ChoosePassword(d, s, g_custom.password, kCpPassword, scrambled, &typed)) return;
+  if (dm.codePrintPassword.get() && !ChoosePassword(d, s, work.password, kCpPassword, scrambled, &typed)) return;
   const int failed = WriteTextFiles(d);
   if (failed >= 0) {
     SecureZeroMemory(scrambled, sizeof scrambled);
@@ -296,15 +316,15 @@ void CustomOk(HWND d, UiState* s) {
   EndDialog(d, IDOK);
 }
 
-void CustomCancel(HWND d, UiState* s) {
+void CustomCancel(HWND d, UiState* s, const CustomWork& work) {
   ze::LeI16* words = CustomWords(*s->working);
-  for (int k = 0; k < 7; ++k) words[k].set(g_custom.words[k]);
-  WritePrivateProfileStringW(kListSection, kListKey, g_custom.listPath, MachineIniPath());
+  for (int k = 0; k < 7; ++k) words[k].set(work.words[k]);
+  WritePrivateProfileStringW(kListSection, kListKey, work.listPath, MachineIniPath());
   SetDlgItemTextW(d, kCpPassword, u"");
   EndDialog(d, IDCANCEL);
 }
 
-INT_PTR CustomCommand(HWND d, UiState* s, int id, int code) {
+INT_PTR CustomCommand(HWND d, UiState* s, const CustomWork& work, int id, int code) {
   DriverDevmode& dm = *s->working;
   if (code != BN_CLICKED && id != kCpPassword) return FALSE;
   switch (id) {
@@ -328,8 +348,8 @@ INT_PTR CustomCommand(HWND d, UiState* s, int id, int code) {
       InitCustomControls(d, s);
       Changed(d, s);
       return TRUE;
-    case IDOK: CustomOk(d, s); return TRUE;
-    case IDCANCEL: CustomCancel(d, s); return TRUE;
+    case IDOK: CustomOk(d, s, work); return TRUE;
+    case IDCANCEL: CustomCancel(d, s, work); return TRUE;
     default: return FALSE;
   }
 }
@@ -341,9 +361,6 @@ struct PlainWork {
   SHORT kept[2] = {};
   PasswordChoice password;
 };
-PlainWork g_plain, g_security, g_device;  // one dialog of each at a time
-UiState* g_confirm = nullptr;
-UiState* g_printPassword = nullptr;
 
 const ItemText kPlainLabels[] = {{3310, 12400}, {3311, 12401}, {3312, 12405}, {3314, 12406}, {3320, 12402},
                                  {3321, 12403}, {3322, 12407}, {3323, 12408}, {3330, 12404}, {3331, 12409},
@@ -359,7 +376,7 @@ void InitPlainControls(HWND d, UiState* s) {
   Picture(d, s, 3324, 391);
 }
 
-INT_PTR PlainCommand(HWND d, UiState* s, int id, int code) {
+INT_PTR PlainCommand(HWND d, UiState* s, const PlainWork& work, int id, int code) {
   DriverDevmode& dm = *s->working;
   if (code != BN_CLICKED) return FALSE;
   switch (id) {
@@ -379,7 +396,7 @@ INT_PTR PlainCommand(HWND d, UiState* s, int id, int code) {
     case kHelp: HtmlHelpW(d, SheetHelpFile(), HH_HELP_CONTEXT, 7110); return TRUE;
     case IDOK: EndDialog(d, IDOK); return TRUE;
     case IDCANCEL:
-      dm.codePrintLite.set(g_plain.kept[0]);
+      dm.codePrintLite.set(work.kept[0]);
       EndDialog(d, IDCANCEL);
       return TRUE;
     default: return FALSE;
@@ -413,7 +430,7 @@ void InitSecurityControls(HWND d, UiState* s) {
   UpdateSecurityControls(d, s);
 }
 
-INT_PTR SecurityCommand(HWND d, UiState* s, int id, int code) {
+INT_PTR SecurityCommand(HWND d, UiState* s, const PlainWork& work, int id, int code) {
   DriverDevmode& dm = *s->working;
   if (code != BN_CLICKED) return FALSE;
   switch (id) {
@@ -439,7 +456,7 @@ INT_PTR SecurityCommand(HWND d, UiState* s, int id, int code) {
       if (dm.codePrintPassword.get() && (mode == 0 || mode == 1)) {
         BYTE scrambled[kCodePrintScrambledChars] = {};
         bool typed = false;
-        if (!ChoosePassword(d, s, g_security.password, kCpsPassword, scrambled, &typed)) return TRUE;
+        if (!ChoosePassword(d, s, work.password, kCpsPassword, scrambled, &typed)) return TRUE;
         if (typed) std::memcpy(dm.codePrintScrambled, scrambled, sizeof scrambled);
         SecureZeroMemory(scrambled, sizeof scrambled);
       }
@@ -448,8 +465,8 @@ INT_PTR SecurityCommand(HWND d, UiState* s, int id, int code) {
       return TRUE;
     }
     case IDCANCEL:
-      dm.codePrintPassword.set(g_security.kept[0]);
-      dm.codePrintMode.set(g_security.kept[1]);
+      dm.codePrintPassword.set(work.kept[0]);
+      dm.codePrintMode.set(work.kept[1]);
       SetDlgItemTextW(d, kCpsPassword, u"");
       EndDialog(d, IDCANCEL);
       return TRUE;
@@ -488,74 +505,76 @@ INT_PTR AnswerHelp(UINT message, WPARAM wparam, LPARAM lparam, const ContextHelp
 }  // namespace
 
 INT_PTR CALLBACK CodePrintCustomDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
+  CustomWork* work = WorkOf<CustomWork>(d);
   switch (message) {
     case WM_INITDIALOG: {
-      g_custom = {};
-      g_custom.s = reinterpret_cast<UiState*>(lparam);
-      UiState* s = g_custom.s;
-      if (!s) return TRUE;
+      work = OpenWork<CustomWork>(d, lparam);
+      if (!work) return TRUE;
+      UiState* s = work->s;
       Prepare(d, s, 2016, kCustomLabels, false);
       // The password switch and the stored password stay as they are: the
       // user turns them off, or types a new password, here.
       const ze::LeI16* words = CustomWords(*s->working);
-      for (int k = 0; k < 7; ++k) g_custom.words[k] = words[k].get();
-      g_custom.password = PasswordAtOpening(*s->working);
+      for (int k = 0; k < 7; ++k) work->words[k] = words[k].get();
+      work->password = PasswordAtOpening(*s->working);
       SendDlgItemMessageW(d, kCpPassword, EM_LIMITTEXT, 10, 0);
       SendDlgItemMessageW(d, kCpPassword, EM_SETPASSWORDCHAR, u'*', 0);
       for (int id : kTextEdits) SendDlgItemMessageW(d, id, EM_LIMITTEXT, 100, 0);
       SendDlgItemMessageW(d, kCpListPath, EM_LIMITTEXT, 260, 0);
-      GetPrivateProfileStringW(kListSection, kListKey, u"", g_custom.listPath, kListPathChars, MachineIniPath());
+      GetPrivateProfileStringW(kListSection, kListKey, u"", work->listPath, kListPathChars, MachineIniPath());
       SendDlgItemMessageW(d, kCpListPath, EM_SETREADONLY, TRUE, 0);
-      SetDlgItemTextW(d, kCpListPath, g_custom.listPath);
+      SetDlgItemTextW(d, kCpListPath, work->listPath);
       InitCustomControls(d, s);
       return TRUE;
     }
     case WM_HSCROLL:
-      if (g_custom.s) DensityScrolled(d, g_custom.s, wparam, reinterpret_cast<HWND>(lparam));
+      if (work) DensityScrolled(d, work->s, wparam, reinterpret_cast<HWND>(lparam));
       return TRUE;
     case WM_COMMAND:
-      if (!g_custom.s) {
+      if (!work) {
         if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) EndDialog(d, LOWORD(wparam));
         return TRUE;
       }
-      return CustomCommand(d, g_custom.s, LOWORD(wparam), HIWORD(wparam));
+      return CustomCommand(d, work->s, *work, LOWORD(wparam), HIWORD(wparam));
+    case WM_DESTROY: CloseWork<CustomWork>(d); return FALSE;
     default: return FALSE;
   }
 }
 
 INT_PTR CALLBACK CodePrintDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
+  PlainWork* work = WorkOf<PlainWork>(d);
   switch (message) {
     case WM_INITDIALOG:
-      g_plain = {};
-      g_plain.s = reinterpret_cast<UiState*>(lparam);
-      if (!g_plain.s) return TRUE;
-      Prepare(d, g_plain.s, 2017, kPlainLabels, false);
-      g_plain.kept[0] = g_plain.s->working->codePrintLite.get();
-      InitPlainControls(d, g_plain.s);
+      work = OpenWork<PlainWork>(d, lparam);
+      if (!work) return TRUE;
+      Prepare(d, work->s, 2017, kPlainLabels, false);
+      work->kept[0] = work->s->working->codePrintLite.get();
+      InitPlainControls(d, work->s);
       return TRUE;
     case WM_COMMAND:
-      if (!g_plain.s) {
+      if (!work) {
         if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) EndDialog(d, LOWORD(wparam));
         return TRUE;
       }
-      return PlainCommand(d, g_plain.s, LOWORD(wparam), HIWORD(wparam));
+      return PlainCommand(d, work->s, *work, LOWORD(wparam), HIWORD(wparam));
     case WM_HELP:
     case WM_CONTEXTMENU: return AnswerHelp(message, wparam, lparam, kPlainHelp);
+    case WM_DESTROY: CloseWork<PlainWork>(d); return FALSE;
     default: return FALSE;
   }
 }
 
 INT_PTR CALLBACK CodePrintSecurityDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
+  PlainWork* work = WorkOf<PlainWork>(d);
   switch (message) {
     case WM_INITDIALOG: {
-      g_security = {};
-      g_security.s = reinterpret_cast<UiState*>(lparam);
-      UiState* s = g_security.s;
-      if (!s) return TRUE;
+      work = OpenWork<PlainWork>(d, lparam);
+      if (!work) return TRUE;
+      UiState* s = work->s;
       Prepare(d, s, 2018, kSecurityLabels, true);
-      g_security.kept[0] = s->working->codePrintPassword.get();
-      g_security.kept[1] = s->working->codePrintMode.get();
-      g_security.password = PasswordAtOpening(*s->working);
+      work->kept[0] = s->working->codePrintPassword.get();
+      work->kept[1] = s->working->codePrintMode.get();
+      work->password = PasswordAtOpening(*s->working);
       SendDlgItemMessageW(d, kCpsPassword, EM_LIMITTEXT, 10, 0);
       SendDlgItemMessageW(d, kCpsPassword, EM_SETPASSWORDCHAR, u'*', 0);
       SetDlgItemTextW(d, kCpsPassword, u"");
@@ -563,60 +582,65 @@ INT_PTR CALLBACK CodePrintSecurityDlgProc(HWND d, UINT message, WPARAM wparam, L
       return TRUE;
     }
     case WM_COMMAND:
-      if (!g_security.s) {
+      if (!work) {
         if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) EndDialog(d, LOWORD(wparam));
         return TRUE;
       }
-      return SecurityCommand(d, g_security.s, LOWORD(wparam), HIWORD(wparam));
+      return SecurityCommand(d, work->s, *work, LOWORD(wparam), HIWORD(wparam));
     case WM_HELP:
     case WM_CONTEXTMENU: return AnswerHelp(message, wparam, lparam, kSecurityHelp);
+    case WM_DESTROY: CloseWork<PlainWork>(d); return FALSE;
     default: return FALSE;
   }
 }
 
 INT_PTR CALLBACK CodePrintDeviceDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
+  PlainWork* work = WorkOf<PlainWork>(d);
   switch (message) {
     case WM_INITDIALOG:
-      g_device = {};
-      g_device.s = reinterpret_cast<UiState*>(lparam);
-      if (!g_device.s) return TRUE;
-      Prepare(d, g_device.s, 2019, kDeviceLabels, false);
-      g_device.kept[0] = g_device.s->working->codePrintAccess.get();
-      FillDriverSettingCombo(d, g_device.s);
-      Check(d, kCpdAccess, g_device.s->working->codePrintAccess.get());
-      Picture(d, g_device.s, 3510, 392);
+      work = OpenWork<PlainWork>(d, lparam);
+      if (!work) return TRUE;
+      Prepare(d, work->s, 2019, kDeviceLabels, false);
+      work->kept[0] = work->s->working->codePrintAccess.get();
+      FillDriverSettingCombo(d, work->s);
+      Check(d, kCpdAccess, work->s->working->codePrintAccess.get());
+      Picture(d, work->s, 3510, 392);
       return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       if (HIWORD(wparam) != BN_CLICKED) return FALSE;
-      UiState* s = g_device.s;
+      UiState* s = work ? work->s : nullptr;
       if (id == kCpdAccess && s) {
         Toggle(d, id, s->working->codePrintAccess);
         NotifyPageChanged(d);
       } else if (id == IDOK) {
         EndDialog(d, IDOK);
       } else if (id == IDCANCEL) {
-        if (s) s->working->codePrintAccess.set(g_device.kept[0]);
+        if (s) s->working->codePrintAccess.set(work->kept[0]);
         EndDialog(d, IDCANCEL);
       }
       return TRUE;
     }
+    case WM_DESTROY: CloseWork<PlainWork>(d); return FALSE;
     default: return FALSE;
   }
 }
 
+// These two keep only the sheet state, on the window itself.
 INT_PTR CALLBACK CodePrintConfirmDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
-      g_confirm = reinterpret_cast<UiState*>(lparam);
-      if (!g_confirm) return TRUE;
-      Prepare(d, g_confirm, 2020, kConfirmLabels, true);
-      Picture(d, g_confirm, 3613, 295);
+      s = reinterpret_cast<UiState*>(lparam);
+      SetWindowLongPtrW(d, DWLP_USER, lparam);
+      if (!s) return TRUE;
+      Prepare(d, s, 2020, kConfirmLabels, true);
+      Picture(d, s, 3613, 295);
       return TRUE;
     case WM_COMMAND:
       if (HIWORD(wparam) != BN_CLICKED) return FALSE;
       if (LOWORD(wparam) == IDOK) {
-        if (g_confirm && Checked(d, kCpcRelease)) g_confirm->working->codePrintAnswer.set(1);
+        if (s && Checked(d, kCpcRelease)) s->working->codePrintAnswer.set(1);
         EndDialog(d, IDOK);
       } else if (LOWORD(wparam) == IDCANCEL) {
         EndDialog(d, IDCANCEL);
@@ -627,19 +651,20 @@ INT_PTR CALLBACK CodePrintConfirmDlgProc(HWND d, UINT message, WPARAM wparam, LP
 }
 
 INT_PTR CALLBACK CodePrintPasswordDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
-      g_printPassword = reinterpret_cast<UiState*>(lparam);
-      if (!g_printPassword) return TRUE;
-      Prepare(d, g_printPassword, 2021, kPrintPasswordLabels, true);
-      Picture(d, g_printPassword, 3716, 295);
+      s = reinterpret_cast<UiState*>(lparam);
+      SetWindowLongPtrW(d, DWLP_USER, lparam);
+      if (!s) return TRUE;
+      Prepare(d, s, 2021, kPrintPasswordLabels, true);
+      Picture(d, s, 3716, 295);
       SendDlgItemMessageW(d, kCppPassword, EM_LIMITTEXT, 10, 0);
       SendDlgItemMessageW(d, kCppPassword, EM_SETPASSWORDCHAR, u'*', 0);
       return TRUE;
     case WM_COMMAND:
       if (HIWORD(wparam) != BN_CLICKED) return FALSE;
       if (LOWORD(wparam) == IDOK) {
-        UiState* s = g_printPassword;
         if (s && Checked(d, kCppRelease)) {
           if (!ScrambleCodePrintPassword(d, s, s->working->codePrintScrambled, kCppPassword)) return TRUE;
           s->working->codePrintAnswer.set(1);

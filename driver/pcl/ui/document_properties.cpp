@@ -66,20 +66,17 @@ extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(void* info, LONG_PTR 
     if (info) return DocumentPropertySheetsBody(static_cast<PROPSHEETUI_INFO*>(info), lparam);
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lparam);
     if (!header) return -1;
-    HGLOBAL block = AllocPrinterInfo(header->hPrinter, 2);
+    const ze::GlobalBlock block(AllocPrinterInfo(header->hPrinter, 2));
     if (!block) return -1;
-    const auto* printer = static_cast<const PRINTER_INFO_2W*>(block);
+    const auto* printer = static_cast<const PRINTER_INFO_2W*>(block.get());
     DataStamp stamp;
     std::memset(&stamp, 0, sizeof stamp);
     LoadModelData(printer->pDriverName, &stamp, FALSE);
     if (const ModelDataFault* fault = ModelDataFaultOf(printer->pDriverName)) {
-      GlobalFree(block);
       SetLastError(fault->error);
       return -1;
     }
-    const LONG result = FillDocumentDevmode(header, printer, stamp);
-    GlobalFree(block);
-    return result;
+    return FillDocumentDevmode(header, printer, stamp);
   });
 }
 

@@ -370,12 +370,10 @@ void ShowOutsideModuleButtons(HWND page, UiState* s) {
 
 // The printer's name as the spooler holds it (level 2), or empty.
 std::u16string SpoolerPrinterName(HANDLE printer) {
-  HGLOBAL info = AllocPrinterInfo(printer, 2);
+  const ze::GlobalBlock info(AllocPrinterInfo(printer, 2));
   if (!info) return {};
-  const auto* p = static_cast<const PRINTER_INFO_2W*>(info);
-  std::u16string name = p->pPrinterName ? std::u16string(p->pPrinterName) : std::u16string();
-  GlobalFree(info);
-  return name;
+  const auto* p = static_cast<const PRINTER_INFO_2W*>(info.get());
+  return p->pPrinterName ? std::u16string(p->pPrinterName) : std::u16string();
 }
 
 bool MayAdministerPrinter(UiState* s) {

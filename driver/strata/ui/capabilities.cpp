@@ -188,22 +188,21 @@ static DWORD DrvDeviceCapabilitiesBody(HANDLE printer, LPWSTR device, WORD code,
   const DWORD version = GetPlatformVersion();
   const DWORD major = version & 0xFF, minor = (version >> 8) & 0xFF;
   const bool emf = major > 3 || (major == 3 && minor >= 95);
-  HGLOBAL block = AllocPrinterInfo(printer, 2);
+  ze::GlobalBlock block(AllocPrinterInfo(printer, 2));
   if (!block) return 0;
-  const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
+  const auto* info = static_cast<const PRINTER_INFO_2W*>(block.get());
   const DataStamp stamp = CurrentStrataStamp(info->pDriverName);
   StrataDevmode dm;
   if (!BuildStrataDefaultForPrinter(&dm, device, printer, stamp)) {
     // No model to answer for (its data files are damaged or do not name
     // it): a failure, not an empty list.
-    GlobalFree(block);
     return static_cast<DWORD>(-1);
   }
   if (devmode)
     MergeStrataDevmode(&dm, devmode, ze::spooler::DevmodeSize(devmode));
   else if (HasCurrentStrataStamp(info->pDevMode, stamp))
     MergeStrataDevmode(&dm, info->pDevMode, kStrataDevmodeSize);
-  GlobalFree(block);
+  block.reset();
   StrataApplyDeviceOptions(printer, &dm);
 
   WCHAR model[32] = {};

@@ -205,15 +205,11 @@ int StrataApplyInstallDuplexDefault(HANDLE printer, LPCWSTR, int mode) {
     return dm ? std::vector<BYTE>(b, b + ze::spooler::DevmodeSize(dm)) : std::vector<BYTE>();
   };
   std::vector<BYTE> global;
-  if (HGLOBAL info = AllocPrinterInfo(printer, 8)) {
-    global = copyOf(static_cast<PRINTER_INFO_8W*>(info)->pDevMode);
-    GlobalFree(info);
-  }
+  if (ze::GlobalBlock info(AllocPrinterInfo(printer, 8)); info)
+    global = copyOf(static_cast<PRINTER_INFO_8W*>(info.get())->pDevMode);
   if (global.empty())
-    if (HGLOBAL info = AllocPrinterInfo(printer, 2)) {
-      global = copyOf(static_cast<PRINTER_INFO_2W*>(info)->pDevMode);
-      GlobalFree(info);
-    }
+    if (ze::GlobalBlock info(AllocPrinterInfo(printer, 2)); info)
+      global = copyOf(static_cast<PRINTER_INFO_2W*>(info.get())->pDevMode);
   if (global.empty()) {
     const LONG size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
     if (size > 0) {
@@ -228,13 +224,11 @@ int StrataApplyInstallDuplexDefault(HANDLE printer, LPCWSTR, int mode) {
     reinterpret_cast<DEVMODEW*>(global.data())->dmDuplex.set(DMDUP_VERTICAL);
     // The model's own defaults too, found by the driver's (model) name:
     // the printer's name may be anything the user gave it.
-    if (HGLOBAL info = AllocPrinterInfo(printer, 2)) {
-      if (LPCWSTR model = static_cast<PRINTER_INFO_2W*>(info)->pDriverName; model && *model) {
+    if (ze::GlobalBlock info(AllocPrinterInfo(printer, 2)); info)
+      if (LPCWSTR model = static_cast<PRINTER_INFO_2W*>(info.get())->pDriverName; model && *model) {
         if (!StrataFindModelDefaults(model)) LoadStrataModelData(model, nullptr, FALSE);
         StrataWriteModelDefault(model, sdef::UDdmDuplex, DMDUP_VERTICAL);
       }
-      GlobalFree(info);
-    }
   }
   PRINTER_INFO_8W eight{reinterpret_cast<DEVMODEW*>(global.data())};
   return SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&eight), 0) ? 0 : 2;

@@ -74,10 +74,20 @@ const int kLockedWithoutPermission[] = {211, 236, 237, 212, 213, 214, 215, 216, 
                                         251, 252, 253, 254, 255, 2689, 2690, 70,  260, 261, 262, 441, 265, 20,
                                         21,  60,  266, 268};
 
-// Shared by every sheet of the process, as the page's own state.
-bool g_jobTypeOpen = false;
-bool g_jobTypeCancelled = false;
-bool g_zoomFocus = false;
+// The page's own flags, on its window (GWLP_USERDATA: DWLP_USER holds the
+// sheet state) from WM_INITDIALOG to WM_DESTROY, so that two sheets' pages
+// live at once apart: a job type dialog cancelled on one page does not stop
+// the other page asking.
+struct PageFlags {
+  bool jobTypeOpen = false;
+  bool jobTypeCancelled = false;
+  bool zoomFocus = false;
+};
+PageFlags& FlagsOf(HWND page) {
+  static PageFlags none;
+  auto* flags = reinterpret_cast<PageFlags*>(GetWindowLongPtrW(page, GWLP_USERDATA));
+  return flags ? *flags : none;
+}
 
 void AddItem(HWND page, int id, const std::u16string& text, LRESULT data) {
   const LRESULT at = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -258,11 +268,12 @@ void OnQuality(HWND page, StrataUiState* s, int id) {
 
 void OnJobType(HWND page, StrataUiState* s, int id) {
   StrataDevmode& dm = *s->working;
+  PageFlags& flags = FlagsOf(page);
   const SHORT oldType = dm.jobType.get();
   const LONG oldFlags = dm.jobTypeOption.get();
   const LONG without4 = oldFlags & ~LONG{0x4};
   switch (id) {
-    case 221: dm.jobType.set(0); dm.jobTypeOption.set(without4); g_jobTypeCancelled = false; break;
+    case 221: dm.jobType.set(0); dm.jobTypeOption.set(without4); flags.jobTypeCancelled = false; break;
     case 222: dm.jobType.set(1); dm.jobTypeOption.set(without4); break;
     case 223: dm.jobType.set(2); dm.jobTypeOption.set(without4); break;
     default: dm.jobType.set(2); dm.jobTypeOption.set(oldFlags | 0x4); break;
@@ -273,15 +284,15 @@ void OnJobType(HWND page, StrataUiState* s, int id) {
     StrataMarkDriverSettingModified(page, s);
   } else {
     INT_PTR result = 1;
-    if (!g_jobTypeOpen && !g_jobTypeCancelled && (dm.jobTypeOption.get() & 0x2)) {
-      g_jobTypeOpen = true;
+    if (!flags.jobTypeOpen && !flags.jobTypeCancelled && (dm.jobTypeOption.get() & 0x2)) {
+      flags.jobTypeOpen = true;
       result = RunDialog(page, s, 1100, StrataJobTypeDlgProc);
-      g_jobTypeOpen = false;
+      flags.jobTypeOpen = false;
     }
     if (result != 1) {
       dm.jobType.set(oldType);
       dm.jobTypeOption.set(oldFlags);
-      g_jobTypeCancelled = true;
+      flags.jobTypeCancelled = true;
     } else {
       Enable(page, kJobDetails, true);
       ShowCollateCheckbox(page, dm.jobType.get() != 1);
@@ -289,7 +300,7 @@ void OnJobType(HWND page, StrataUiState* s, int id) {
     }
   }
   StrataNotifyPageChanged(page);
-  if (g_jobTypeCancelled) {
+  if (flags.jobTypeCancelled) {
     SetFocus(GetDlgItem(page, kJobNormal));
     CheckRadioButton(page, kJobNormal, kJobStored, kJobNormal);
   }
@@ -496,10 +507,11 @@ INT_PTR Command(HWND page, StrataUiState* s, int id, int code) {
       return TRUE;
     }
     case kZoom: {
-      if (code == EN_SETFOCUS) g_zoomFocus = true;
-      else if (code == EN_KILLFOCUS) g_zoomFocus = false;
+      bool& focus = FlagsOf(page).zoomFocus;
+      if (code == EN_SETFOCUS) focus = true;
+      else if (code == EN_KILLFOCUS) focus = false;
       UINT zoom = 0;
-      if (code == EN_UPDATE && g_zoomFocus && EditNumber(page, kZoom, &zoom) &&
+      if (code == EN_UPDATE && focus && EditNumber(page, kZoom, &zoom) &&
           static_cast<LONG>(zoom) != dm.scalePercent.get())
         MarkAndNotify(page, s);
       return TRUE;
@@ -568,8 +580,6 @@ void StrataPunchCodes(const StrataUiState* s, DWORD* p1, DWORD* p2) {
   if (type & 0x4) *p1 = 0x1000000, *p2 = 0x2000000;
   else if (type & 0x2) *p1 = 0x100000, *p2 = 0x200000;
 }
-
-void ResetStrataJobOptionPageState() { g_jobTypeOpen = g_jobTypeCancelled = g_zoomFocus = false; }
 
 int CheckStrataJobConstraints(HWND page, StrataUiState* s, SHORT output, DWORD finishing) {
   const StrataProposal p = StrataCurrentProposal(s);
@@ -645,6 +655,7 @@ INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM
   StrataUiState* s = StrataPageState(page);
   switch (message) {
     case WM_INITDIALOG: {
+      delete reinterpret_cast<PageFlags*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new PageFlags)));
       if ((s = StrataAttachPageState(page, lparam))) OnSetup(page, s);
       if (HWND copies = GetDlgItem(page, kCopies)) ImmAssociateContext(copies, nullptr);
       if (HWND zoom = GetDlgItem(page, kZoom)) ImmAssociateContext(zoom, nullptr);
@@ -680,13 +691,14 @@ INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM
     case WM_COMMAND:
       if (!s || !s->working) return FALSE;
       return Command(page, s, LOWORD(wparam), HIWORD(wparam));
+    case WM_DESTROY: delete reinterpret_cast<PageFlags*>(SetWindowLongPtrW(page, GWLP_USERDATA, 0)); return FALSE;
     default: return FALSE;
   }
 }
 
 INT_PTR CALLBACK StrataJobTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  // The shared dialog keeps the request it is given for its whole life.
-  static thread_local JobTypeRequest request{};
+  // The shared dialog keeps the request it is given for its whole life, on
+  // its window (GWLP_USERDATA), so that a second one has its own.
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<StrataUiState*>(lparam);
     if (!s || !s->working) return FALSE;
@@ -694,8 +706,11 @@ INT_PTR CALLBACK StrataJobTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, 
     const WPARAM font = s->dialogFont                  ? s->dialogFont
                         : sheet                        ? static_cast<WPARAM>(SendMessageW(sheet, WM_GETFONT, 0, 0))
                                                        : 0;
-    request = {reinterpret_cast<BYTE*>(s->working), &kStrataJobTypeOffsets, s->modules.strings, font};
-    return JobTypeDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&request));
+    auto* request = new JobTypeRequest{reinterpret_cast<BYTE*>(s->working), &kStrataJobTypeOffsets, s->modules.strings, font};
+    delete reinterpret_cast<JobTypeRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(request)));
+    return JobTypeDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(request));
   }
-  return JobTypeDlgProc(dialog, message, wparam, lparam);
+  const INT_PTR answer = JobTypeDlgProc(dialog, message, wparam, lparam);
+  if (message == WM_DESTROY) delete reinterpret_cast<JobTypeRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, 0));
+  return answer;
 }

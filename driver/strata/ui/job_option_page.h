@@ -19,5 +19,3 @@ int CheckStrataJobConstraints(HWND page, StrataUiState* s, SHORT output, DWORD f
 INT_PTR CALLBACK StrataJobTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 // The two punch codes of the model's punch family.
 void StrataPunchCodes(const StrataUiState* s, DWORD* p1, DWORD* p2);
-// The page's process-wide flags back to their start (a new sheet, a test).
-void ResetStrataJobOptionPageState();

@@ -44,16 +44,17 @@ const StrataModelDefaults* DefaultsOf(const StrataUiState* s) {
   return StrataFindModelDefaults(model);
 }
 
-// Each shared dialog keeps the request it is given for its whole life; one
-// of each kind is open at a time.
-std::unique_ptr<OverlayDialogRequest> g_overlay;
-std::unique_ptr<PcEnvironmentRequest> g_environment;
-std::unique_ptr<SupportPageRequest> g_support;
-
+// Each shared dialog owns the request it is given for its whole life, on
+// its window (GWLP_USERDATA: the shared procedure keeps its own state in
+// DWLP_USER), so that two sheets' dialogs or pages live at once apart.
 template <typename Request, typename Proc>
-INT_PTR Forward(std::unique_ptr<Request>& held, Proc proc, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  const INT_PTR answer = proc(dialog, message, wparam, message == WM_INITDIALOG ? reinterpret_cast<LPARAM>(held.get()) : lparam);
-  if (message == WM_DESTROY) held.reset();
+INT_PTR Forward(std::unique_ptr<Request> made, Proc proc, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    delete reinterpret_cast<Request*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made.get())));
+    lparam = reinterpret_cast<LPARAM>(made.release());
+  }
+  const INT_PTR answer = proc(dialog, message, wparam, lparam);
+  if (message == WM_DESTROY) delete reinterpret_cast<Request*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, 0));
   return answer;
 }
 
@@ -122,40 +123,38 @@ DriverSettingSteps StrataDriverSettingSteps() {
 }
 
 extern "C" ZE_EXPORT INT_PTR CALLBACK OverlayDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  std::unique_ptr<OverlayDialogRequest> r;
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<StrataUiState*>(lparam);
-    g_overlay.reset();
     if (s && s->working && s->overlays) {
-      g_overlay = OverlayRequestFor(s, dialog);
+      r = OverlayRequestFor(s, dialog);
       if (const StrataModelDefaults* d = DefaultsOf(s))
-        g_overlay->defaultMode = static_cast<WORD>(StrataDefault(*d, kDefaultOverlayMode, 4));
-      g_overlay->settings = StrataDriverSettingSteps();
-      g_overlay->pageChanged = Changed;
-      g_overlay->cancelKeepsChoice = true;
+        r->defaultMode = static_cast<WORD>(StrataDefault(*d, kDefaultOverlayMode, 4));
+      r->settings = StrataDriverSettingSteps();
+      r->pageChanged = Changed;
+      r->cancelKeepsChoice = true;
     }
   }
-  return Forward(g_overlay, OverlayChooserDlgProc, dialog, message, wparam, lparam);
+  return Forward(std::move(r), OverlayChooserDlgProc, dialog, message, wparam, lparam);
 }
 
 extern "C" ZE_EXPORT INT_PTR CALLBACK StrataOverlayEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   // The chooser opens the definition dialog with its own request; this is
   // the dialog opened alone over the sheet's list.
-  static thread_local std::unique_ptr<OverlayDialogRequest> alone;
+  std::unique_ptr<OverlayDialogRequest> r;
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<StrataUiState*>(lparam);
-    alone.reset();
-    if (s && s->working && s->overlays) alone = OverlayRequestFor(s, dialog);
-    return OverlayDefinitionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(alone.get()));
+    if (s && s->working && s->overlays) r = OverlayRequestFor(s, dialog);
   }
-  return OverlayDefinitionDlgProc(dialog, message, wparam, lparam);
+  return Forward(std::move(r), OverlayDefinitionDlgProc, dialog, message, wparam, lparam);
 }
 
 extern "C" ZE_EXPORT INT_PTR CALLBACK StrataPcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  std::unique_ptr<PcEnvironmentRequest> r;
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<StrataUiState*>(lparam);
-    g_environment.reset();
     if (s && s->working) {
-      auto r = std::make_unique<PcEnvironmentRequest>();
+      r = std::make_unique<PcEnvironmentRequest>();
       r->offsets = kStrataPcEnvironmentOffsets;
       r->devmode = reinterpret_cast<BYTE*>(s->working);
       r->strings = s->modules.strings;
@@ -171,29 +170,27 @@ extern "C" ZE_EXPORT INT_PTR CALLBACK StrataPcEnvironmentDlgProc(HWND dialog, UI
       r->context = s;
       r->settings = StrataDriverSettingSteps();
       r->pageChanged = Changed;
-      g_environment = std::move(r);
     }
   }
-  return Forward(g_environment, PcEnvironmentCheckDlgProc, dialog, message, wparam, lparam);
+  return Forward(std::move(r), PcEnvironmentCheckDlgProc, dialog, message, wparam, lparam);
 }
 
 extern "C" ZE_EXPORT INT_PTR CALLBACK StrataSupportPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
+  std::unique_ptr<SupportPageRequest> r;
   if (message == WM_INITDIALOG) {
     const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
     auto* s = sheetPage ? reinterpret_cast<StrataUiState*>(sheetPage->lParam) : nullptr;
-    g_support.reset();
     if (s && s->working) {
-      auto r = std::make_unique<SupportPageRequest>();
+      r = std::make_unique<SupportPageRequest>();
       r->support = s->support;
       r->mayChange = s->mayChange;
       r->helpFile = StrataHelpFilePath();
       r->context = s;
       r->address = SupportAddress;
       r->applied = SupportApplied;
-      g_support = std::move(r);
     }
   }
-  return Forward(g_support, SupportPictureDlgProc, page, message, wparam, lparam);
+  return Forward(std::move(r), SupportPictureDlgProc, page, message, wparam, lparam);
 }
 
 // Dialog `templateId` (1300 the overlays, 1700 the PC environment check) of

@@ -111,10 +111,8 @@ extern "C" ZE_EXPORT int WINAPI InitStrataPrinterData(HANDLE printer) {
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   }
   std::u16string driver;
-  if (HGLOBAL info = AllocPrinterInfo(printer, 2)) {
-    if (const auto* p = static_cast<const PRINTER_INFO_2W*>(info); p->pDriverName) driver = p->pDriverName;
-    GlobalFree(info);
-  }
+  if (ze::GlobalBlock info(AllocPrinterInfo(printer, 2)); info)
+    if (const auto* p = static_cast<const PRINTER_INFO_2W*>(info.get()); p->pDriverName) driver = p->pDriverName;
   if (driver.empty()) return 0;
   LoadStrataModelData(driver.c_str(), nullptr, FALSE);
   const StrataModelCaps* caps = StrataGetModelCaps(driver.c_str());
@@ -140,11 +138,10 @@ extern "C" ZE_EXPORT int WINAPI InitStrataPrinterData(HANDLE printer) {
 
 // The loader service for a shared printer's driver.
 void RegisterLoaderWhenShared(HANDLE printer) {
-  HGLOBAL info = AllocPrinterInfo(printer, 2);
+  ze::GlobalBlock info(AllocPrinterInfo(printer, 2));
   if (!info) return;
-  const auto* p = static_cast<const PRINTER_INFO_2W*>(info);
+  const auto* p = static_cast<const PRINTER_INFO_2W*>(info.get());
   if (p->Attributes & PRINTER_ATTRIBUTE_SHARED) RegisterDcsLoaderService(p);
-  GlobalFree(info);
 }
 
 static BOOL DrvPrinterEventBody(LPWSTR printerName, INT event, DWORD, LONG_PTR) {
@@ -168,10 +165,8 @@ static BOOL DrvPrinterEventBody(LPWSTR printerName, INT event, DWORD, LONG_PTR) 
   if (!printer) return TRUE;
   RegisterLoaderWhenShared(printer);
   InitStrataPrinterData(printer);
-  if (HGLOBAL info = AllocPrinterInfo(printer, 2)) {
-    ApplyInstalledOptions(printer, static_cast<const PRINTER_INFO_2W*>(info)->pPrinterName);
-    GlobalFree(info);
-  }
+  if (ze::GlobalBlock info(AllocPrinterInfo(printer, 2)); info)
+    ApplyInstalledOptions(printer, static_cast<const PRINTER_INFO_2W*>(info.get())->pPrinterName);
   ClosePrinter(printer);
   return TRUE;
 }
@@ -200,13 +195,13 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE data) {
 
 static BOOL DrvQueryJobAttributesBody(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
   if (!printer || !devmode || !out || level < 1 || level > 3) return FALSE;
-  HGLOBAL block = AllocPrinterInfo(printer, 2);
+  ze::GlobalBlock block(AllocPrinterInfo(printer, 2));
   if (!block) return FALSE;
-  const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
+  const auto* info = static_cast<const PRINTER_INFO_2W*>(block.get());
   const DataStamp stamp = CurrentStrataStamp(info->pDriverName);
   StrataDevmode dm;
   const BOOL built = BuildStrataDefaultForPrinter(&dm, info->pPrinterName, printer, stamp);
-  GlobalFree(block);
+  block.reset();
   if (!built) return FALSE;
   MergeStrataDevmode(&dm, devmode, ze::spooler::DevmodeSize(devmode));
   auto* a = reinterpret_cast<ATTRIBUTE_INFO_3*>(out);

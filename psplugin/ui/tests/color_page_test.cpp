@@ -26,6 +26,7 @@
 #include "platform/ui/spin.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/color_dialogs.h"
+#include "psplugin/ui/ui_resources.h"
 #include "psplugin/ui/tests/module_fixture.h"
 #include "psplugin/ui/tests/sheet_items_fixture.h"
 #include "psplugin/ui/ui_state.h"
@@ -312,6 +313,44 @@ TEST_F(ColorPage, OfficeDetailsChooseTheCorrectionWhoseBlocksGoIntoTheDevmode) {
   ze::ui::PressButton(p, kOfficeButton);
   EXPECT_EQ(state_.correctionWord, 0x00010002u);
   EXPECT_EQ(state_.itemSel[kMapBlackSubstitution], 2);
+}
+
+// A second details dialog opened over the first on the same sheet state and
+// closed again, either way, leaves the first one's choices to it.
+TEST_F(ColorPage, ADetailsDialogKeepsItsChoicesWhileAnotherComesAndGoes) {
+  more_entries_ = {kMapColorRenderStyle, kMapTargetColor, kMapBlackSubstitution, kMapSeparationOrder, kMapColorIcms, 57};
+  Items({{"ZEColorRenderStyle", 0, 3, 1}, {"ZETargetColor", 0, 3, 0}, {"ZEBlackSubstitution", 0, 3, 0},
+         {"ZESeparationorder", 0, 3, 2}, {"ZEColorICMS", 0, 5, 0}, {"ZECMYKProfile", 0, 2, 0}});
+  state_.itemSel[kMapControl] = 1;
+  state_.itemSel[kMapColorRenderStyle] = 1;
+  HWND p = Open();
+  struct Case {
+    UINT dialog;
+    DLGPROC procedure;
+    int choice;  // a radio pressed, or the separation list's line 1
+    int entry;
+    LONG chosen;
+  };
+  const Case cases[] = {
+      {kAdvancedColorDialog, AdvancedColorDlgProc, kSeparationList, kMapSeparationOrder, 1},
+      {kOfficeColorDialog, OfficeColorDlgProc, kBlackFinishFirst + 2, kMapBlackSubstitution, 2},
+      {kGraphicProDialog, GraphicProDlgProc, kProfileKindFirst + 1, 57, 1},
+  };
+  for (const Case& c : cases) {
+    for (const int second_end : {IDOK, IDCANCEL}) {
+      state_.itemSel[kMapSeparationOrder] = 2;
+      state_.itemSel[kMapBlackSubstitution] = state_.itemSel[57] = 0;
+      ze::ui::QueueDialogAnswerFor(c.dialog, [&](const ze::ui::ModalDialog& d) {
+        if (c.choice == kSeparationList) ze::ui::ChooseComboItem(d.window, kSeparationList, 1);
+        else ze::ui::PressButton(d.window, c.choice);
+        ze::ui::QueueDialogAnswerFor(c.dialog, [&](const ze::ui::ModalDialog& e) { ze::ui::PressButton(e.window, second_end); });
+        DialogBoxByLanguage(c.dialog, d.window, c.procedure, reinterpret_cast<LPARAM>(&state_));
+        ze::ui::PressButton(d.window, IDOK);
+      });
+      DialogBoxByLanguage(c.dialog, p, c.procedure, reinterpret_cast<LPARAM>(&state_));
+      EXPECT_EQ(state_.itemSel[c.entry], c.chosen) << c.dialog << " " << second_end;
+    }
+  }
 }
 
 TEST_F(ColorPage, AdvancedAndGraphicsProWorkOnCopies) {

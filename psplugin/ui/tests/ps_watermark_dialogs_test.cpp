@@ -263,4 +263,39 @@ TEST_F(WatermarkDialogs, TheFontDialogHoldsItsSizesAndChangesNothingOnCancel) {
   EXPECT_EQ(FontSizeToListIndex(13), 255);
 }
 
+// A second Font dialog opened over the first and closed again leaves the
+// first one's choices to it, whichever way the second one ends.
+TEST_F(WatermarkDialogs, AFontDialogKeepsItsChoicesWhileAnotherComesAndGoes) {
+  for (const int second_end : {IDOK, IDCANCEL}) {
+    Font([&](HWND f) {
+      ze::ui::ChooseListItem(f, kWmFontList, 1);  // Serif
+      ze::ui::ChooseListItem(f, kWmStyleList, 2);  // bold
+      ze::ui::ChooseListItem(f, kWmSizeList, 8);   // 20
+      Font([&](HWND g) {
+        EXPECT_EQ(Text(g, kWmFontName), u"Sans");  // the entry's own font, not the first dialog's choice
+        ze::ui::ChooseListItem(g, kWmSizeList, 0);
+        ze::ui::PressButton(g, second_end);
+      });
+      DialogBoxByLanguage(kWatermarkFontDialog, f, PsWatermarkFontDlgProc, reinterpret_cast<LPARAM>(&state_));
+      EXPECT_EQ(Text(f, kWmFontName), u"Serif");
+      ze::ui::PressButton(f, IDOK);
+    });
+    Edit([](HWND e) {
+      ze::ui::PressButton(e, kWmFontButton);
+      ze::ui::PressButton(e, IDOK);
+    });
+    Run([](HWND d) {
+      ze::ui::ChooseListItem(d, kWmList, 1);
+      ze::ui::PressButton(d, kWmEdit);
+      ze::ui::PressButton(d, IDOK);
+    });
+    const PsWatermarkRecord& w = state_.watermarks->entry(1);
+    EXPECT_EQ(w.fontNumber, 1u) << second_end;
+    EXPECT_EQ(w.size, 20u) << second_end;
+    EXPECT_EQ(w.weight, 700u) << second_end;
+    EXPECT_EQ(w.italic, 0) << second_end;
+    FreePsWatermarkList(state_);
+  }
+}
+
 }  // namespace

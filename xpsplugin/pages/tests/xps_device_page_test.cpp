@@ -157,6 +157,30 @@ TEST_F(XpsDevicePageTest, ThePrintersReportSetsTheOptionsAndFillsTheList) {
   EXPECT_EQ(PrinterData(u"DeviceOption") & 0x2B, 0x0Bu);
 }
 
+// Another sheet's device page typing its own tray count meanwhile leaves
+// this page's last good text to it: a refused key puts back this page's.
+TEST_F(XpsDevicePageTest, ARefusedTrayKeyPutsBackThisPagesTextNotAnotherSheets) {
+  Model("1", "OptionTray");
+  Open("xc9600");
+  auto retype = [](HWND page, const char16_t* text) {
+    SendDlgItemMessageW(page, kTrayEdit, EM_SETSEL, 0, -1);
+    ze::ui::TypeText(page, kTrayEdit, text);
+  };
+  std::u16string after_refusal;
+  PlayDevice([&](HWND page, XpsSheetState*) {
+    retype(page, u"2");
+    PlayDevice([&](HWND other, XpsSheetState*) {
+      retype(other, u"4");
+      EXPECT_EQ(ze::ui::ShownText(other, kTrayEdit), u"4");
+      return false;
+    });
+    retype(page, u"a");
+    after_refusal = ze::ui::ShownText(page, kTrayEdit);
+    return false;
+  });
+  EXPECT_EQ(after_refusal, u"2");
+}
+
 // Without permission every option control is disabled, the network group
 // too, and confirming writes nothing to the printer.
 TEST_F(XpsDevicePageTest, WithoutPermissionNothingChanges) {

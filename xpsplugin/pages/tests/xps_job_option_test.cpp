@@ -238,6 +238,31 @@ TEST_F(XpsJobOptionTest, ACancelledJobTypeDialogKeepsTheJobType) {
   }
 }
 
+// A job type dialog cancelled on one sheet's page is not asked for there
+// again when another sheet opens and closes meanwhile.
+TEST_F(XpsJobOptionTest, AnotherSheetLeavesThePagesCancelledJobTypeDialog) {
+  Open("xc9600");
+  dm_.part.installedOptions.set(dm_.part.installedOptions.get() | 0x2);
+  dm_.part.jobType.set(0);
+  dm_.part.jobTypeOption.set(0x2);
+  int asked = 0;
+  Answer(1100, [&](HWND) { ++asked; }, IDCANCEL);
+  Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
+    HWND page = JobPage(s);
+    ze::ui::PressButton(page, kJobSecure);
+    EXPECT_EQ(asked, 1);
+    Play([&](ze::ui::OpenSheet& other, XpsSheetState*) {
+      EXPECT_NE(JobPage(other), nullptr);
+      return false;
+    });
+    Answer(1100, [&](HWND) { ++asked; }, IDCANCEL);  // should the page ask again
+    ze::ui::PressButton(page, kJobSecure);
+    EXPECT_EQ(asked, 1) << "the page remembers its own cancel";
+    return false;
+  });
+  ze::ui::ClearDialogAnswers();
+}
+
 }  // namespace
 
 namespace {

@@ -363,6 +363,46 @@ TEST_F(OverlayTest, AnEditedDefinitionIsSavedWhenTheUserSaysSoOnClosing) {
   EXPECT_EQ(ValueOf(ini, "Defined Overlay", "1"), "Renamed!5!0!");
 }
 
+// A second chooser or definition dialog, over another DEVMODE, opened over
+// the first and closed again leaves the first one's state to it: the
+// chooser's Cancel puts back its own DEVMODE's choice, and the definition
+// dialog still knows its row is selected when a field is typed afterwards.
+TEST_F(OverlayTest, ADialogKeepsItsStateWhileAnotherComesAndGoes) {
+  Use({Definition(1, u"A", u"1", 0), Definition(2, u"B", u"2", 0), Definition(4, u"C", u"3", 0)}, {1, 2, 4, 0}, 1);
+  std::vector<BYTE> other_dm(4424, 0);
+  WriteOverlaySlots(other_dm.data(), kPclOverlayOffsets, {2, 0, 0, 0});
+  WriteOverlayMode(other_dm.data(), kPclOverlayOffsets, 0);
+  OverlayDialogRequest r = Request();
+  OverlayDialogRequest other = Request();
+  other.devmode = other_dm.data();
+  for (const int second_end : {IDOK, IDCANCEL}) {
+    EXPECT_EQ(RunChooser(r, [&](HWND d) {
+                ze::ui::PressButton(d, kOverlayPrinting);  // mode 1 -> 0
+                ze::ui::ClickListRow(d, kOverlayChosen, 0);
+                ze::ui::PressButton(d, kOverlayRemove);
+                RunChooser(other, [&](HWND e) { ze::ui::PressButton(e, second_end); });
+                ze::ui::PressButton(d, IDCANCEL);
+              }),
+              IDCANCEL);
+    EXPECT_EQ(Slots(), (OverlaySlots{1, 2, 4, 0})) << second_end;
+    EXPECT_EQ(ReadOverlayMode(dm_.data(), kPclOverlayOffsets), 1) << second_end;
+    EXPECT_EQ(ReadOverlaySlots(other_dm.data(), kPclOverlayOffsets), (OverlaySlots{2, 0, 0, 0})) << second_end;
+    EXPECT_EQ(ReadOverlayMode(other_dm.data(), kPclOverlayOffsets), 0) << second_end;
+
+    bool save_enabled = false;
+    RunEditor(r, [&](HWND d) {
+      ze::ui::ClickListRow(d, kOverlayEditList, 0);
+      RunEditor(other, [&](HWND e) { ze::ui::PressButton(e, second_end); });
+      Retype(d, kOverlayEditName, u"Renamed");
+      save_enabled = IsWindowEnabled(GetDlgItem(d, kOverlayEditSave));
+      ze::ui::QueueMessageBoxAnswer(IDNO);
+      ze::ui::PressButton(d, IDCANCEL);
+    });
+    EXPECT_TRUE(save_enabled) << second_end;
+    ze::ui::TakeMessageBoxes();
+  }
+}
+
 // The test page on the colour sample printer, printed by a small device
 // that answers every escape.
 class OverlayTestPrintTest : public ze::testing::PrinterTest {

@@ -382,4 +382,49 @@ TEST_F(CodePrintTest, PrintTimeDialogsChangeTheJobOnlyAsTheUserDecided) {
   }
 }
 
+// A dialog of another sheet opened over the first and closed again leaves
+// the first one's copy and its sheet to it: its switch and its Cancel or OK
+// still reach its own DEVMODE, and never the other's.
+TEST_F(CodePrintTest, ADialogKeepsItsSheetWhileAnotherSheetsDialogComesAndGoes) {
+  struct Case {
+    const char* what;
+    WORD id;
+    DLGPROC procedure;
+    int button;  // pressed in both, turning the word on
+    ze::LeI16 DriverDevmode::*word;
+    int secondEnd;  // Security's OK would ask for a password
+    int firstEnd;
+    SHORT firstAfter;
+  } cases[] = {
+      {"custom", 3200, CodePrintCustomDlgProc, kCpOn, &DriverDevmode::codePrint, IDOK, IDCANCEL, 0},
+      {"plain", 3300, CodePrintDlgProc, kCpLite, &DriverDevmode::codePrintLite, IDOK, IDCANCEL, 0},
+      {"security", 3400, CodePrintSecurityDlgProc, kCpsPasswordOn, &DriverDevmode::codePrintPassword, IDCANCEL,
+       IDCANCEL, 0},
+      {"device", 3500, CodePrintDeviceDlgProc, kCpdAccess, &DriverDevmode::codePrintAccess, IDOK, IDCANCEL, 0},
+      {"confirm", 3600, CodePrintConfirmDlgProc, kCpcRelease, &DriverDevmode::codePrintAnswer, IDOK, IDOK, 1},
+  };
+  for (const Case& c : cases) {
+    auto other_dm = std::make_unique<DriverDevmode>(*dm_);
+    UiState other = state_;
+    other.working = other_dm.get();
+    (dm_.get()->*c.word).set(0);
+    (other_dm.get()->*c.word).set(0);
+    const SHORT otherAfter = c.secondEnd == IDOK ? 1 : 0;
+    const INT_PTR r = Run(c.id, c.procedure, [&](HWND d) {
+      ze::ui::PressButton(d, c.button);
+      ze::ui::QueueDialogAnswerFor(c.id, [&](const ze::ui::ModalDialog& m) {
+        ze::ui::PressButton(m.window, c.button);
+        ze::ui::PressButton(m.window, c.secondEnd);
+      });
+      EXPECT_EQ(ResDialogBox(state_.dialogs, c.id, d, c.procedure, reinterpret_cast<LPARAM>(&other)), c.secondEnd)
+          << c.what;
+      ze::ui::PressButton(d, c.firstEnd);
+    });
+    EXPECT_EQ(r, c.firstEnd) << c.what;
+    EXPECT_EQ((dm_.get()->*c.word).get(), c.firstAfter) << c.what;
+    EXPECT_EQ((other_dm.get()->*c.word).get(), otherAfter) << c.what;
+    EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty()) << c.what;
+  }
+}
+
 }  // namespace

@@ -139,6 +139,33 @@ TEST_F(ZehsUiJobTest, CancelledJobTypeDialogRestoresNormalPrint) {
   EXPECT_EQ(As(out).jobType.get(), 0);
 }
 
+// A job type dialog cancelled on one sheet's page leaves another sheet's
+// page, open at the same time, still asking.
+TEST_F(ZehsUiJobTest, ACancelledJobTypeDialogOnOneSheetLeavesTheOtherAsking) {
+  Open();
+  SetPrinterData(u"DeviceOption", 0x2);
+  std::vector<BYTE> in = dm_;
+  As(in).jobType.set(0);
+  As(in).jobTypeOption.set(0x2);
+  int opened = 0;
+  auto cancel = [&](const ze::ui::ModalDialog& d) {
+    ++opened;
+    ze::ui::PressButton(d.window, IDCANCEL);
+  };
+  Run(&in, [&](HWND page) {
+    ze::ui::QueueDialogAnswerFor(1100, cancel);
+    ASSERT_TRUE(ze::ui::PressButton(page, 223));
+    EXPECT_EQ(opened, 1);
+    std::vector<BYTE> second = Run(&in, [&](HWND other) {
+      ze::ui::QueueDialogAnswerFor(1100, cancel);
+      ASSERT_TRUE(ze::ui::PressButton(other, 222));
+      EXPECT_EQ(opened, 2) << "the other sheet's page asks";
+      EXPECT_TRUE(Checked(other, 221));
+    });
+    EXPECT_EQ(As(second).jobType.get(), 0);
+  }, false);
+}
+
 // Without the installed job-type option the job type is forced to 0.
 TEST_F(ZehsUiJobTest, JobTypeNeedsTheInstalledOption) {
   Open();

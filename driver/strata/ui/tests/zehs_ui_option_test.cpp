@@ -213,6 +213,39 @@ TEST_F(ZehsUiOptionTest, ChoosingOverlaysAndCancel) {
   EXPECT_EQ(ReadOverlays().size(), 4u);
 }
 
+// A second overlay chooser, opened by a host over its own DEVMODE while the
+// sheet's is open, and closed again leaves the first one its request: the
+// first one's Cancel still puts back its own overlay switch.
+TEST_F(ZehsUiOptionTest, AChooserKeepsItsRequestWhileAnotherComesAndGoes) {
+  WriteOverlays({"1=One!1!0!", "2=Two!2!0!"});
+  Open();
+  auto host = reinterpret_cast<HostFn>(GetProcAddress(ui_, "StrataOptionDialogHost"));
+  ASSERT_NE(host, nullptr);
+  for (const int second_end : {IDOK, IDCANCEL}) {
+    std::vector<BYTE> in = dm_;
+    As(in).overlaySelect[0].set(1);
+    As(in).overlayMode.set(1);
+    std::vector<BYTE> other = dm_;
+    As(other).overlaySelect[0].set(2);
+    As(other).overlayMode.set(0);
+    std::vector<BYTE> out = RunOverlays(in, [&](HWND d) {
+      ASSERT_TRUE(ze::ui::PressButton(d, 1310));
+      EXPECT_FALSE(Checked(d, 1310));
+      ze::ui::QueueDialogAnswerFor(1300, [&](const ze::ui::ModalDialog& e) {
+        EXPECT_EQ(Rows(e.window, 1312), 1);
+        ze::ui::PressButton(e.window, 1310);  // 0 -> 1
+        ze::ui::PressButton(e.window, second_end);
+      });
+      EXPECT_EQ(host(other.data(), 1300, d, printer_), second_end);
+      ze::ui::PressButton(d, IDCANCEL);
+    });
+    EXPECT_EQ(As(out).overlayMode.get(), 1) << second_end;
+    EXPECT_EQ(Slots(out), (std::vector<LONG>{1, 0, 0, 0})) << second_end;
+    EXPECT_EQ(As(other).overlayMode.get(), second_end == IDOK ? 1 : 0) << second_end;
+    EXPECT_EQ(Slots(other), (std::vector<LONG>{2, 0, 0, 0})) << second_end;
+  }
+}
+
 // The test page goes through the graphics module as a job of its own: one
 // page holding the two ESC bytes; the DEVMODE the sheet hands back carries
 // the choice, the switch and the watermark flags as they were.
