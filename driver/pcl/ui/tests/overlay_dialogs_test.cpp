@@ -1,0 +1,57 @@
+// The PCL overlay chooser over a sheet's state: what it is given at opening
+// stays its own while it is open.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "driver/common/dialogs/overlay_dialog.h"
+#include "driver/core/handle_list.h"
+#include "driver/core/language.h"
+#include "driver/pcl/ui/overlay_dialogs.h"
+#include "driver/pcl/ui/tests/ui_state_fixture.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+
+namespace {
+
+class PclOverlayDialogTest : public ze::testing::UiDialogTest {
+ protected:
+  void SetUp() override {
+    UiDialogTest::SetUp();
+    HandleListInit(&list_, sizeof(OverlayDefinition));
+    state_.overlays = &list_;
+  }
+  void TearDown() override {
+    HandleListClear(&list_);
+    UiDialogTest::TearDown();
+  }
+  HandleList list_{};
+};
+
+// A second chooser, over another sheet's DEVMODE, opened over the first and
+// closed again leaves the first its request: the first one's Cancel puts
+// back its own printing switch and never touches the other sheet's.
+TEST_F(PclOverlayDialogTest, AChooserKeepsItsRequestWhileAnotherComesAndGoes) {
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    auto otherDm = std::make_unique<DriverDevmode>(*dm_);
+    UiState other = state_;
+    other.working = otherDm.get();
+    dm_->overlayPrinting.set(0);
+    otherDm->overlayPrinting.set(0);
+    ze::ui::QueueDialogAnswerFor(1300, [&](const ze::ui::ModalDialog& d) {
+      ze::ui::PressButton(d.window, kOverlayPrinting);  // 0 -> 1
+      ze::ui::QueueDialogAnswerFor(1300, [&](const ze::ui::ModalDialog& e) {
+        ze::ui::PressButton(e.window, kOverlayPrinting);
+        ze::ui::PressButton(e.window, secondEnd);
+      });
+      EXPECT_EQ(ResDialogBox(state_.dialogs, 1300, d.window, OverlayDlgProc, reinterpret_cast<LPARAM>(&other)), secondEnd);
+      ze::ui::PressButton(d.window, IDCANCEL);
+    });
+    EXPECT_EQ(ResDialogBox(state_.dialogs, 1300, nullptr, OverlayDlgProc, reinterpret_cast<LPARAM>(&state_)), IDCANCEL);
+    EXPECT_EQ(dm_->overlayPrinting.get(), 0) << secondEnd;
+    EXPECT_EQ(otherDm->overlayPrinting.get(), secondEnd == IDOK ? 1 : 0) << secondEnd;
+  }
+}
+
+}  // namespace
