@@ -547,6 +547,33 @@ TEST_F(PropertySheetTest, ThePrinterSheetWritesTheInstalledOptionsItChanged) {
   EXPECT_EQ(device(&info, 0), -1);
 }
 
+// A second printer sheet opened over the first and closed again leaves the
+// first page its request: the first page's switch still reaches its own
+// sheet, and its OK stores it.
+TEST_F(PropertySheetTest, APrinterPageKeepsItsRequestWhileAnotherSheetComesAndGoes) {
+  auto device = reinterpret_cast<SheetsFn>(GetProcAddress(ui_, "DrvDevicePropertySheets"));
+  ASSERT_NE(device, nullptr);
+  g_sheets = device;
+  DEVICEPROPERTYHEADER h{sizeof h, 0, colour_, const_cast<LPWSTR>(kColour)};
+  auto options = [&] {
+    DWORD type = 0, value = 0, needed = 0;
+    GetPrinterDataW(colour_, const_cast<LPWSTR>(u"DeviceOption"), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed);
+    return value;
+  };
+  for (bool secondAccepts : {false, true}) {
+    const DWORD before = options();
+    ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
+      ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& other) {
+        EXPECT_EQ(other.pages.size(), 1u);
+        return secondAccepts;
+      });
+      ze::ui::PressButton(s.pages[0].window, 417);  // the finisher
+      return true;
+    });
+    EXPECT_EQ(options(), before ^ 0x1) << secondAccepts;
+  }
+}
+
 TEST_F(PropertySheetTest, TheSupportPageComesOnlyFromABareNameBesideTheModule) {
   const std::string cap = root_ + "/printer-zebj-c8850/driver/ZEBJ.CAP";
   const std::string original = [&] {
