@@ -1,21 +1,23 @@
-// The PCL overlay chooser over a sheet's state: what it is given at opening
-// stays its own while it is open.
+// The PCL overlay chooser and PC environment check over a sheet's state:
+// what each is given at opening stays its own while it is open.
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "driver/common/dialogs/overlay_dialog.h"
+#include "driver/common/dialogs/pc_environment.h"
 #include "driver/core/handle_list.h"
 #include "driver/core/language.h"
 #include "driver/pcl/ui/overlay_dialogs.h"
+#include "driver/pcl/ui/pc_environment.h"
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 
 namespace {
 
-class PclOverlayDialogTest : public ze::testing::UiDialogTest {
+class PclOptionDialogTest : public ze::testing::UiDialogTest {
  protected:
   void SetUp() override {
     UiDialogTest::SetUp();
@@ -32,7 +34,7 @@ class PclOverlayDialogTest : public ze::testing::UiDialogTest {
 // A second chooser, over another sheet's DEVMODE, opened over the first and
 // closed again leaves the first its request: the first one's Cancel puts
 // back its own printing switch and never touches the other sheet's.
-TEST_F(PclOverlayDialogTest, AChooserKeepsItsRequestWhileAnotherComesAndGoes) {
+TEST_F(PclOptionDialogTest, AChooserKeepsItsRequestWhileAnotherComesAndGoes) {
   for (const int secondEnd : {IDOK, IDCANCEL}) {
     auto otherDm = std::make_unique<DriverDevmode>(*dm_);
     UiState other = state_;
@@ -51,6 +53,32 @@ TEST_F(PclOverlayDialogTest, AChooserKeepsItsRequestWhileAnotherComesAndGoes) {
     EXPECT_EQ(ResDialogBox(state_.dialogs, 1300, nullptr, OverlayDlgProc, reinterpret_cast<LPARAM>(&state_)), IDCANCEL);
     EXPECT_EQ(dm_->overlayPrinting.get(), 0) << secondEnd;
     EXPECT_EQ(otherDm->overlayPrinting.get(), secondEnd == IDOK ? 1 : 0) << secondEnd;
+  }
+}
+
+// The same for the PC environment check: the first one's Cancel puts back
+// its own document kind, and the other sheet keeps what its dialog did.
+TEST_F(PclOptionDialogTest, AnEnvironmentCheckKeepsItsRequestWhileAnotherComesAndGoes) {
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    auto otherDm = std::make_unique<DriverDevmode>(*dm_);
+    UiState other = state_;
+    other.working = otherDm.get();
+    dm_->documentCheck.set(0);
+    otherDm->documentCheck.set(0);
+    ze::ui::QueueDialogAnswerFor(1700, [&](const ze::ui::ModalDialog& d) {
+      ze::ui::PressButton(d.window, kEnvironmentDtp);
+      ze::ui::QueueDialogAnswerFor(1700, [&](const ze::ui::ModalDialog& e) {
+        ze::ui::PressButton(e.window, kEnvironmentDtp);
+        ze::ui::PressButton(e.window, secondEnd);
+      });
+      EXPECT_EQ(ResDialogBox(state_.dialogs, 1700, d.window, PcEnvironmentDlgProc, reinterpret_cast<LPARAM>(&other)),
+                secondEnd);
+      ze::ui::PressButton(d.window, IDCANCEL);
+    });
+    EXPECT_EQ(ResDialogBox(state_.dialogs, 1700, nullptr, PcEnvironmentDlgProc, reinterpret_cast<LPARAM>(&state_)),
+              IDCANCEL);
+    EXPECT_EQ(dm_->documentCheck.get(), 0) << secondEnd;
+    EXPECT_EQ(otherDm->documentCheck.get(), secondEnd == IDOK ? 1 : 0) << secondEnd;
   }
 }
 
