@@ -602,6 +602,41 @@ TEST_F(PropertySheetTest, TheSupportPageComesOnlyFromABareNameBesideTheModule) {
   }
 }
 
+// A second document sheet opened over the first and closed again leaves
+// the first sheet's support page its own request: the first one's OK still
+// counts as applied and hands back its DEVMODE.
+TEST_F(PropertySheetTest, ASupportPageKeepsItsRequestWhileAnotherSheetComesAndGoes) {
+  for (bool secondAccepts : {false, true}) {
+    std::vector<BYTE> out(4424 + 64, 0xCD);
+    DOCUMENTPROPERTYHEADER h{};
+    h.cbSize = sizeof h;
+    h.hPrinter = colour_;
+    h.pszPrinterName = const_cast<LPWSTR>(kColour);
+    h.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+    h.cbOut = 4424;
+    h.fMode = DM_OUT_BUFFER;
+    g_sheets = sheets_;
+    const ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
+      EXPECT_EQ(s.pages.size(), 4u);
+      std::vector<BYTE> otherOut(4424 + 64, 0xCD);
+      DOCUMENTPROPERTYHEADER other = h;
+      other.pdmOut = reinterpret_cast<DEVMODEW*>(otherOut.data());
+      ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&other), [&](ze::ui::OpenSheet& o2) {
+        EXPECT_EQ(o2.pages.size(), 4u);
+        return secondAccepts;
+      });
+      HWND setup = s.PageWith(112);
+      const LRESULT n = SendDlgItemMessageW(setup, 112, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < n; ++i)
+        if (SendDlgItemMessageW(setup, 112, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 9)
+          ze::ui::ChooseComboItem(setup, 112, static_cast<int>(i));
+      return true;
+    });
+    EXPECT_EQ(o.result, 1) << secondAccepts;
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmPaperSize.get(), 9) << secondAccepts;
+  }
+}
+
 namespace {
 LRESULT CALLBACK Nothing(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
 }  // namespace
