@@ -1,4 +1,5 @@
-// The PCL overlay chooser and PC environment check over a sheet's state:
+// The PCL overlay chooser, PC environment check and font dialog over a
+// sheet's state:
 // what each is given at opening stays its own while it is open.
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "driver/core/language.h"
 #include "driver/pcl/ui/overlay_dialogs.h"
 #include "driver/pcl/ui/pc_environment.h"
+#include "driver/pcl/ui/font_substitutions.h"
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -79,6 +81,32 @@ TEST_F(PclOptionDialogTest, AnEnvironmentCheckKeepsItsRequestWhileAnotherComesAn
               IDCANCEL);
     EXPECT_EQ(dm_->documentCheck.get(), 0) << secondEnd;
     EXPECT_EQ(otherDm->documentCheck.get(), secondEnd == IDOK ? 1 : 0) << secondEnd;
+  }
+}
+
+// A second font dialog over another sheet, opened over the first and closed
+// again, leaves the first its request: the first one's switch after it and
+// its OK reach its own DEVMODE, never the other's.
+TEST_F(PclOptionDialogTest, AFontDialogKeepsItsRequestWhileAnotherComesAndGoes) {
+  constexpr int kUseTable = 1613;
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    auto otherDm = std::make_unique<DriverDevmode>(*dm_);
+    UiState other = state_;
+    other.working = otherDm.get();
+    dm_->usePrinterFonts.set(0);
+    otherDm->usePrinterFonts.set(0);
+    ze::ui::QueueDialogAnswerFor(1600, [&](const ze::ui::ModalDialog& d) {
+      ze::ui::QueueDialogAnswerFor(1600, [&](const ze::ui::ModalDialog& e) {
+        ze::ui::PressButton(e.window, kUseTable);
+        ze::ui::PressButton(e.window, secondEnd);
+      });
+      EXPECT_EQ(ResDialogBox(state_.dialogs, 1600, d.window, FontDlgProc, reinterpret_cast<LPARAM>(&other)), secondEnd);
+      ze::ui::PressButton(d.window, kUseTable);
+      ze::ui::PressButton(d.window, IDOK);
+    });
+    EXPECT_EQ(ResDialogBox(state_.dialogs, 1600, nullptr, FontDlgProc, reinterpret_cast<LPARAM>(&state_)), IDOK);
+    EXPECT_EQ(dm_->usePrinterFonts.get(), 1) << secondEnd;
+    EXPECT_EQ(otherDm->usePrinterFonts.get(), secondEnd == IDOK ? 1 : 0) << secondEnd;
   }
 }
 
