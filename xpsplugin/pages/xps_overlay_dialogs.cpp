@@ -51,7 +51,12 @@ bool PartOffsets(const XpsSheetState* s, OverlayOffsets* at) {
 void ResetAll(void* context) { XpsResetAllPagesToDefaults(static_cast<XpsSheetState*>(context)); }
 void DialogChanged(HWND dialog, void*) { XpsMarkPageChanged(GetParent(dialog)); }
 
-std::unique_ptr<OverlayDialogRequest> g_request;  // the open dialog's
+// The chooser owns the request it is given on its window (GWLP_USERDATA: the
+// shared procedure keeps its own state in DWLP_USER), so that two sheets'
+// choosers live at once apart.
+void HoldRequest(HWND dialog, OverlayDialogRequest* r) {
+  delete reinterpret_cast<OverlayDialogRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 }  // namespace
 
@@ -64,10 +69,10 @@ int XpsLoadOverlayDefinitions(XpsSheetState* s) {
 INT_PTR CALLBACK XpsOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<XpsSheetState*>(lParam);
-    g_request.reset();
+    std::unique_ptr<OverlayDialogRequest> r;
     OverlayOffsets offsets{};
     if (s && s->psParam && PartOffsets(s, &offsets)) {
-      auto r = std::make_unique<OverlayDialogRequest>();
+      r = std::make_unique<OverlayDialogRequest>();
       r->store = XpsOverlayStore();
       r->offsets = offsets;
       r->list = &s->overlayList;
@@ -87,11 +92,12 @@ INT_PTR CALLBACK XpsOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       r->chooserTopic = 5171;
       r->definitionTopic = 5225;
       r->cancelKeepsChoice = true;
-      g_request = std::move(r);
     }
-    return OverlayChooserDlgProc(dialog, message, wParam, reinterpret_cast<LPARAM>(g_request.get()));
+    OverlayDialogRequest* held = r.release();
+    HoldRequest(dialog, held);
+    return OverlayChooserDlgProc(dialog, message, wParam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = OverlayChooserDlgProc(dialog, message, wParam, lParam);
-  if (message == WM_DESTROY) g_request.reset();
+  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
   return result;
 }

@@ -17,7 +17,12 @@ const PcEnvironmentOffsets kXpsPcEnvironmentOffsets{
     offsetof(XpsDeviceOptions, thresholds) + 6, offsetof(XpsDeviceOptions, thresholds) + 8};
 static_assert(sizeof(XpsDeviceOptions::envDocContents) == 2 && sizeof(XpsDeviceOptions::thresholds) == 12);
 
-std::unique_ptr<PcEnvironmentRequest> g_request;  // one open dialog at a time
+// The dialog owns the request it is given on its window (GWLP_USERDATA: the
+// shared procedure keeps its own state in DWLP_USER), so that two sheets'
+// dialogs live at once apart.
+void HoldRequest(HWND dialog, PcEnvironmentRequest* r) {
+  delete reinterpret_cast<PcEnvironmentRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 void XpsEnvironmentChanged(HWND dialog, void*) { XpsMarkPageChanged(GetParent(dialog)); }
 
@@ -26,10 +31,10 @@ void XpsEnvironmentChanged(HWND dialog, void*) { XpsMarkPageChanged(GetParent(di
 INT_PTR CALLBACK XpsPcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<XpsSheetState*>(lParam);
-    g_request.reset();
+    std::unique_ptr<PcEnvironmentRequest> r;
     if (s) {
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      auto r = std::make_unique<PcEnvironmentRequest>();
+      r = std::make_unique<PcEnvironmentRequest>();
       r->offsets = kXpsPcEnvironmentOffsets;
       r->devmode = reinterpret_cast<BYTE*>(&s->deviceOptions);
       r->strings = s->stringModule;
@@ -42,11 +47,12 @@ INT_PTR CALLBACK XpsPcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wPara
       r->helpFile = s->helpFile;
       r->context = s;
       r->pageChanged = XpsEnvironmentChanged;
-      g_request = std::move(r);
     }
-    return PcEnvironmentCheckDlgProc(dialog, message, wParam, reinterpret_cast<LPARAM>(g_request.get()));
+    PcEnvironmentRequest* held = r.release();
+    HoldRequest(dialog, held);
+    return PcEnvironmentCheckDlgProc(dialog, message, wParam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = PcEnvironmentCheckDlgProc(dialog, message, wParam, lParam);
-  if (message == WM_DESTROY) g_request.reset();
+  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
   return result;
 }

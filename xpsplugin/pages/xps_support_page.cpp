@@ -16,7 +16,12 @@
 
 namespace {
 
-SupportPageRequest g_support;  // the sheet's one support page
+// The page owns its request on its window (GWLP_USERDATA: the shared page
+// keeps it in DWLP_USER) from WM_INITDIALOG to WM_DESTROY, so that two
+// sheets' pages apply each to its own sheet.
+void HoldRequest(HWND page, SupportPageRequest* r) {
+  delete reinterpret_cast<SupportPageRequest*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 // The address as the capability file holds it, cut at 260 characters.
 std::u16string Address(void* context) {
@@ -44,17 +49,21 @@ INT_PTR CALLBACK XpsSupportPageProc(HWND page, UINT message, WPARAM wParam, LPAR
   if (message == WM_INITDIALOG) {
     const auto* description = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
     auto* s = description ? reinterpret_cast<XpsSheetState*>(description->lParam) : nullptr;
-    g_support = {};
+    HoldRequest(page, nullptr);
     if (!s) return SupportPictureDlgProc(page, message, wParam, 0);
-    g_support.support = s->supportModule;
-    g_support.mayChange = s->canEdit != 0;
-    g_support.helpFile = s->helpFile;
-    g_support.context = s;
-    g_support.address = Address;
-    g_support.applied = Applied;
-    return SupportPictureDlgProc(page, message, wParam, reinterpret_cast<LPARAM>(&g_support));
+    auto* r = new SupportPageRequest{};
+    HoldRequest(page, r);
+    r->support = s->supportModule;
+    r->mayChange = s->canEdit != 0;
+    r->helpFile = s->helpFile;
+    r->context = s;
+    r->address = Address;
+    r->applied = Applied;
+    return SupportPictureDlgProc(page, message, wParam, reinterpret_cast<LPARAM>(r));
   }
-  return SupportPictureDlgProc(page, message, wParam, lParam);
+  const INT_PTR result = SupportPictureDlgProc(page, message, wParam, lParam);
+  if (message == WM_DESTROY) HoldRequest(page, nullptr);
+  return result;
 }
 
 int XpsAddSupportPage(XpsSheetState* s) {

@@ -10,8 +10,15 @@
 
 namespace {
 
-// The proposals of the open dialog (one dialog at a time, on the sheet's thread).
-XpsConflictProposals g_open;
+// The dialog's proposals, on its window (GWLP_USERDATA: DWLP_USER holds the
+// sheet) from WM_INITDIALOG to WM_DESTROY, so that two sheets' dialogs live
+// at once apart.
+XpsConflictProposals* ProposalsOf(HWND dialog) {
+  return reinterpret_cast<XpsConflictProposals*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+void HoldProposals(HWND dialog, XpsConflictProposals* p) {
+  delete reinterpret_cast<XpsConflictProposals*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p)));
+}
 
 bool FixedPaperRange(WORD v) { return v <= 255 || (v >= 257 && v <= 262) || (v >= 265 && v <= 355); }
 
@@ -367,11 +374,12 @@ INT_PTR CALLBACK XpsSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wPa
     case WM_INITDIALOG: {
       auto* s = reinterpret_cast<XpsSheetState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      g_open = {};
+      auto* proposals = new XpsConflictProposals{};
+      HoldProposals(dialog, proposals);
       if (!s || !s->psParam || !s->psParam->pOEMDM || !s->psParam->pPublicDM) return TRUE;
       const WORD code = static_cast<WORD>(s->lastChange & 0xFFFF);
       const WORD value = static_cast<WORD>((s->lastChange >> 16) & 0xFFFF);
-      g_open = XpsDeriveConflictProposals(s, s->conflictMask, code, value);
+      *proposals = XpsDeriveConflictProposals(s, s->conflictMask, code, value);
       SetWindowTextW(dialog, Str(s, 3801).c_str());
       SetDlgItemTextW(dialog, IDOK, Str(s, 2210).c_str());
       SetDlgItemTextW(dialog, IDCANCEL, Str(s, 2211).c_str());
@@ -385,12 +393,13 @@ INT_PTR CALLBACK XpsSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wPa
       // The warning picture: the bitmap control takes a module and a bitmap id.
       SendDlgItemMessageW(dialog, 2210, WM_USER + 1, reinterpret_cast<WPARAM>(s->dialogModule), 294);
       XpsInitChangeListColumns(dialog, s);
-      FillRows(dialog, s, g_open, value);
+      FillRows(dialog, s, *proposals, value);
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        XpsApplyConflictProposals(reinterpret_cast<XpsSheetState*>(GetWindowLongPtrW(dialog, DWLP_USER)), g_open);
+        if (const XpsConflictProposals* proposals = ProposalsOf(dialog))
+          XpsApplyConflictProposals(reinterpret_cast<XpsSheetState*>(GetWindowLongPtrW(dialog, DWLP_USER)), *proposals);
         EndDialog(dialog, IDOK);
         return TRUE;
       }
@@ -399,6 +408,7 @@ INT_PTR CALLBACK XpsSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wPa
         return TRUE;
       }
       return FALSE;
+    case WM_DESTROY: HoldProposals(dialog, nullptr); return FALSE;
     default: return FALSE;
   }
 }

@@ -20,9 +20,18 @@ constexpr DWORD kHelpEnvironment = 6150;
 struct Snapshot {
   WORD kind = 0, warning = 0;
 };
-Snapshot g_snapshot;
-
-PcEnvironmentRequest* RequestOf(HWND d) { return reinterpret_cast<PcEnvironmentRequest*>(GetWindowLongPtrW(d, DWLP_USER)); }
+// What one dialog keeps, on its window (DWLP_USER) from WM_INITDIALOG to
+// WM_DESTROY: its request and the values Cancel puts back.
+struct EnvironmentRun {
+  PcEnvironmentRequest* request = nullptr;
+  Snapshot snapshot;
+};
+EnvironmentRun* RunOf(HWND d) { return reinterpret_cast<EnvironmentRun*>(GetWindowLongPtrW(d, DWLP_USER)); }
+PcEnvironmentRequest* RequestOf(HWND d) {
+  const EnvironmentRun* run = RunOf(d);
+  return run ? run->request : nullptr;
+}
+void CloseRun(HWND d) { delete reinterpret_cast<EnvironmentRun*>(SetWindowLongPtrW(d, DWLP_USER, 0)); }
 WORD Get16(const BYTE* b, size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); }
 void Set16(BYTE* b, size_t at, WORD v) {
   b[at] = static_cast<BYTE>(v);
@@ -96,7 +105,8 @@ INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, 
   switch (message) {
     case WM_INITDIALOG: {
       r = reinterpret_cast<PcEnvironmentRequest*>(lparam);
-      SetWindowLongPtrW(d, DWLP_USER, lparam);
+      // A caller's value there before this is not ours to free.
+      SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(r ? new EnvironmentRun{r, {}} : nullptr));
       if (!r) return TRUE;
       if (r->font) SendMessageW(d, WM_SETFONT, r->font, 0);
       static const DialogItemText kTexts[] = {{1710, 9902}, {1711, 9903}, {1714, 9904}, {1717, 9905}, {1713, 9900},
@@ -106,7 +116,7 @@ INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, 
       SetDialogItemTexts(d, kTexts, r->strings);
       WCHAR title[128] = {};
       if (LoadResString(r->strings, 2012, title, 128) > 0) SetWindowTextW(d, title);
-      g_snapshot = {Get16(r->devmode, r->offsets.documentKind), Get16(r->devmode, r->offsets.warning)};
+      RunOf(d)->snapshot = {Get16(r->devmode, r->offsets.documentKind), Get16(r->devmode, r->offsets.warning)};
       InitControls(d, r, false);
       if (!r->mayChange)
         for (int id : {1721, 1722, 1723, 141, 142, 143, 21, 20}) EnableWindow(GetDlgItem(d, id), FALSE);
@@ -148,8 +158,8 @@ INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, 
           return TRUE;
         case IDOK: EndDialog(d, IDOK); return TRUE;
         case IDCANCEL:
-          Set16(r->devmode, r->offsets.documentKind, g_snapshot.kind);
-          Set16(r->devmode, r->offsets.warning, g_snapshot.warning);
+          Set16(r->devmode, r->offsets.documentKind, RunOf(d)->snapshot.kind);
+          Set16(r->devmode, r->offsets.warning, RunOf(d)->snapshot.warning);
           EndDialog(d, IDCANCEL);
           return TRUE;
         default: return FALSE;
@@ -159,6 +169,7 @@ INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, 
     case WM_CONTEXTMENU:
       return r && AnswerContextHelp(message, wparam, lparam, r->helpIds ? r->helpIds : kEnvironmentHelp,
                                    r->helpFile.c_str(), 0);
+    case WM_DESTROY: CloseRun(d); return FALSE;
     default: return FALSE;
   }
 }

@@ -16,8 +16,12 @@ std::u16string DataFile(LPCWSTR section, LPCWSTR key) {
   return ReadDriverDataString(section, key, path, MAX_PATH, TRUE) ? std::u16string(path) : std::u16string();
 }
 
-// The open box's contents; one about box at a time.
-AboutRequest g_request;
+// The box owns its request on its window (GWLP_USERDATA: the shared
+// procedure keeps its own state in DWLP_USER) from WM_INITDIALOG to
+// WM_DESTROY, so that two sheets' dialogs live at once apart.
+void HoldRequest(HWND dialog, AboutRequest* r) {
+  delete reinterpret_cast<AboutRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 }  // namespace
 
@@ -46,8 +50,11 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
   if (message == WM_INITDIALOG) {
     const auto* s = reinterpret_cast<const UiState*>(lparam);
     if (!s) return TRUE;
-    g_request = AboutRequestFor(s);
-    return DriverAboutDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&g_request));
+    auto* r = new AboutRequest(AboutRequestFor(s));
+    HoldRequest(dialog, r);
+    return DriverAboutDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(r));
   }
-  return DriverAboutDlgProc(dialog, message, wparam, lparam);
+  const INT_PTR result = DriverAboutDlgProc(dialog, message, wparam, lparam);
+  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
+  return result;
 }

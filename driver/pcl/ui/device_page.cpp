@@ -71,8 +71,12 @@ std::u16string ModelOf(const UiState* s) {
   return model;
 }
 
-// The request of the open printer sheet (one at a time).
-std::unique_ptr<DeviceSettingsRequest> g_request;
+// The page owns the request it is given on its window (GWLP_USERDATA: the
+// shared procedure keeps the request in DWLP_USER), so that two sheets'
+// pages live at once apart.
+void HoldRequest(HWND page, DeviceSettingsRequest* r) {
+  delete reinterpret_cast<DeviceSettingsRequest*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 }  // namespace
 
@@ -109,12 +113,12 @@ INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wpara
   if (message == WM_INITDIALOG) {
     const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
     auto* s = sheetPage ? reinterpret_cast<UiState*>(sheetPage->lParam) : nullptr;
-    g_request.reset();
+    std::unique_ptr<DeviceSettingsRequest> r;
     if (s && s->working) {
       // The dialogs of the device sheet take the sheet's font, as those of
       // the document pages do.
       if (!s->dialogFont) s->dialogFont = static_cast<WPARAM>(SendMessageW(GetParent(page), WM_GETFONT, 0, 0));
-      auto r = std::make_unique<DeviceSettingsRequest>();
+      r = std::make_unique<DeviceSettingsRequest>();
       r->devmode = s->working->bytes();
       r->printer = s->printer;
       r->model = ModelOf(s);
@@ -139,13 +143,14 @@ INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wpara
       r->openAbout = OpenAbout;
       r->openCodePrint = OpenCodePrint;
       r->applied = Applied;
-      g_request = std::move(r);
     }
-    return DeviceSettingsDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));
+    DeviceSettingsRequest* held = r.release();
+    HoldRequest(page, held);
+    return DeviceSettingsDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   // The printer picture realizes its palette.
   if (message == WM_NCPAINT || message == WM_QUERYNEWPALETTE) return ForwardPaletteMessage(page, message, 420);
   const INT_PTR result = DeviceSettingsDlgProc(page, message, wparam, lparam);
-  if (message == WM_DESTROY) g_request.reset();
+  if (message == WM_DESTROY) HoldRequest(page, nullptr);
   return result;
 }

@@ -57,8 +57,12 @@ FontDialogRequest RequestFor(UiState* s) {
   return r;
 }
 
-// The open dialog's request; one font dialog at a time.
-FontDialogRequest g_request;
+// The dialog owns its request on its window (GWLP_USERDATA: the shared
+// procedure keeps its own state in DWLP_USER) from WM_INITDIALOG to
+// WM_DESTROY, so that two sheets' dialogs live at once apart.
+void HoldRequest(HWND dialog, FontDialogRequest* r) {
+  delete reinterpret_cast<FontDialogRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 }  // namespace
 
@@ -86,10 +90,13 @@ INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<UiState*>(lparam);
     if (!s) return TRUE;
-    g_request = RequestFor(s);
-    return FontSubstitutionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&g_request));
+    auto* r = new FontDialogRequest(RequestFor(s));
+    HoldRequest(dialog, r);
+    return FontSubstitutionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(r));
   }
-  return FontSubstitutionDlgProc(dialog, message, wparam, lparam);
+  const INT_PTR result = FontSubstitutionDlgProc(dialog, message, wparam, lparam);
+  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
+  return result;
 }
 
 void InitFontDlgControls(HWND dialog, UiState* s, int fromSetting) {

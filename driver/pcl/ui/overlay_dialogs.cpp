@@ -18,9 +18,12 @@ OverlayStore PclOverlayStore() {
   return {MachineIniPath(), section};
 }
 
-
-// The request of the open dialog (one at a time).
-std::unique_ptr<OverlayDialogRequest> g_request;
+// The chooser owns the request it is given on its window (GWLP_USERDATA: the
+// shared procedure keeps its own state in DWLP_USER), so that two sheets'
+// choosers live at once apart.
+void HoldRequest(HWND dialog, OverlayDialogRequest* r) {
+  delete reinterpret_cast<OverlayDialogRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 }  // namespace
 
@@ -31,9 +34,9 @@ BOOL LoadOverlayDefinitions(UiState* s) {
 static INT_PTR OverlayDlgProcBody(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<UiState*>(lparam);
-    g_request.reset();
+    std::unique_ptr<OverlayDialogRequest> r;
     if (s && s->working && s->overlays) {
-      auto r = std::make_unique<OverlayDialogRequest>();
+      r = std::make_unique<OverlayDialogRequest>();
       r->store = PclOverlayStore();
       r->list = s->overlays;
       r->devmode = s->working->bytes();
@@ -48,12 +51,13 @@ static INT_PTR OverlayDlgProcBody(HWND dialog, UINT message, WPARAM wparam, LPAR
       r->context = s;
       r->settings = PclDriverSettingSteps();
       r->pageChanged = PclDialogChanged;
-      g_request = std::move(r);
     }
-    return OverlayChooserDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));
+    OverlayDialogRequest* held = r.release();
+    HoldRequest(dialog, held);
+    return OverlayChooserDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = OverlayChooserDlgProc(dialog, message, wparam, lparam);
-  if (message == WM_DESTROY) g_request.reset();
+  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
   return result;
 }
 

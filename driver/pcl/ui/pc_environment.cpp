@@ -10,16 +10,21 @@
 
 namespace {
 
-std::unique_ptr<PcEnvironmentRequest> g_request;
+// The dialog owns the request it is given on its window (GWLP_USERDATA: the
+// shared procedure keeps its own state in DWLP_USER), so that two sheets'
+// dialogs live at once apart.
+void HoldRequest(HWND dialog, PcEnvironmentRequest* r) {
+  delete reinterpret_cast<PcEnvironmentRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 }  // namespace
 
 INT_PTR CALLBACK PcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<UiState*>(lparam);
-    g_request.reset();
+    std::unique_ptr<PcEnvironmentRequest> r;
     if (s && s->working) {
-      auto r = std::make_unique<PcEnvironmentRequest>();
+      r = std::make_unique<PcEnvironmentRequest>();
       r->devmode = s->working->bytes();
       r->strings = s->strings;
       r->font = s->dialogFont;
@@ -34,11 +39,12 @@ INT_PTR CALLBACK PcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wparam, 
       r->context = s;
       r->settings = PclDriverSettingSteps();
       r->pageChanged = PclDialogChanged;
-      g_request = std::move(r);
     }
-    return PcEnvironmentCheckDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));
+    PcEnvironmentRequest* held = r.release();
+    HoldRequest(dialog, held);
+    return PcEnvironmentCheckDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = PcEnvironmentCheckDlgProc(dialog, message, wparam, lparam);
-  if (message == WM_DESTROY) g_request.reset();
+  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
   return result;
 }

@@ -26,7 +26,12 @@ void Applied(void* c, bool applied) {
   else s->flags &= static_cast<WORD>(~kUiSettingsChanged);
 }
 
-std::unique_ptr<SupportPageRequest> g_request;
+// The page owns the request it is given on its window (GWLP_USERDATA: the
+// shared procedure keeps its own state in DWLP_USER), so that two sheets'
+// pages live at once apart.
+void HoldRequest(HWND page, SupportPageRequest* r) {
+  delete reinterpret_cast<SupportPageRequest*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 }  // namespace
 
@@ -34,20 +39,21 @@ INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM wparam, LPAR
   if (message == WM_INITDIALOG) {
     const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
     auto* s = sheetPage ? reinterpret_cast<UiState*>(sheetPage->lParam) : nullptr;
-    g_request.reset();
+    std::unique_ptr<SupportPageRequest> r;
     if (s && s->working) {
-      auto r = std::make_unique<SupportPageRequest>();
+      r = std::make_unique<SupportPageRequest>();
       r->support = s->support;
       r->mayChange = s->mayChange != 0;
       r->helpFile = GetDriverHelpFile(s->printer);
       r->context = s;
       r->address = Address;
       r->applied = Applied;
-      g_request = std::move(r);
     }
-    return SupportPictureDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));
+    SupportPageRequest* held = r.release();
+    HoldRequest(page, held);
+    return SupportPictureDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = SupportPictureDlgProc(page, message, wparam, lparam);
-  if (message == WM_DESTROY) g_request.reset();
+  if (message == WM_DESTROY) HoldRequest(page, nullptr);
   return result;
 }

@@ -19,8 +19,12 @@ std::u16string DataFile(LPCWSTR section, LPCWSTR key) {
   return StrataReadDataFileItem(section, key, path, MAX_PATH, TRUE) ? std::u16string(path) : std::u16string();
 }
 
-// The open box's contents; one about box at a time.
-AboutRequest g_request;
+// The box owns its request on its window (GWLP_USERDATA: the shared
+// procedure keeps its own state in DWLP_USER) from WM_INITDIALOG to
+// WM_DESTROY, so that two sheets' dialogs live at once apart.
+void HoldRequest(HWND dialog, AboutRequest* r) {
+  delete reinterpret_cast<AboutRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 }  // namespace
 
@@ -54,9 +58,12 @@ extern "C" ZE_EXPORT INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WP
   if (message == WM_INITDIALOG) {
     const auto* s = reinterpret_cast<const StrataUiState*>(lparam);
     if (!s || !s->working) return TRUE;
-    g_request = StrataAboutRequestFor(s);
-    g_request.font = SendMessageW(GetParent(dialog), WM_GETFONT, 0, 0);
-    return DriverAboutDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&g_request));
+    auto* r = new AboutRequest(StrataAboutRequestFor(s));
+    HoldRequest(dialog, r);
+    r->font = SendMessageW(GetParent(dialog), WM_GETFONT, 0, 0);
+    return DriverAboutDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(r));
   }
-  return DriverAboutDlgProc(dialog, message, wparam, lparam);
+  const INT_PTR result = DriverAboutDlgProc(dialog, message, wparam, lparam);
+  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
+  return result;
 }

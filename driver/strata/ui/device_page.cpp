@@ -132,8 +132,12 @@ void RefreshPapers(HWND p, void* c) {
   StrataUpdateLongEdgeFeedCheckbox(p, s);
 }
 
-// The request of the open printer sheet (one at a time).
-std::unique_ptr<DeviceSettingsRequest> g_request;
+// The page owns the request it is given on its window (GWLP_USERDATA: the
+// shared procedure keeps the request in DWLP_USER), so that two sheets'
+// pages live at once apart.
+void HoldRequest(HWND page, DeviceSettingsRequest* r) {
+  delete reinterpret_cast<DeviceSettingsRequest*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 }  // namespace
 
@@ -148,16 +152,17 @@ int StrataGetPrinterPictureId(const StrataUiState* s, WORD source) {
 }
 
 void StrataFillInstalledOptionList(HWND page, StrataUiState*, LPCWSTR printer, LPCWSTR dataFile) {
-  if (g_request) FillInstalledOptionList(page, *g_request, printer, dataFile);
+  if (const auto* r = reinterpret_cast<const DeviceSettingsRequest*>(GetWindowLongPtrW(page, GWLP_USERDATA)))
+    FillInstalledOptionList(page, *r, printer, dataFile);
 }
 
 INT_PTR CALLBACK StrataDeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
     auto* s = sheetPage ? reinterpret_cast<StrataUiState*>(sheetPage->lParam) : nullptr;
-    g_request.reset();
+    std::unique_ptr<DeviceSettingsRequest> r;
     if (s && s->working) {
-      auto r = std::make_unique<DeviceSettingsRequest>();
+      r = std::make_unique<DeviceSettingsRequest>();
       r->style = &kStrataDevicePage;
       r->offsets = {offsetof(StrataDevmode, installedOptions), offsetof(StrataDevmode, sourceOption), 0,
                     offsetof(StrataDevmode, finishingOption),  offsetof(StrataDevmode, outputBin),
@@ -190,12 +195,13 @@ INT_PTR CALLBACK StrataDeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM
       r->openEnvironment = OpenEnvironment;
       r->openFonts = OpenFonts;
       r->applied = Applied;
-      g_request = std::move(r);
     }
-    return DeviceSettingsDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));
+    DeviceSettingsRequest* held = r.release();
+    HoldRequest(page, held);
+    return DeviceSettingsDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = DeviceSettingsDlgProc(page, message, wparam, lparam);
-  if (message == WM_DESTROY) g_request.reset();
+  if (message == WM_DESTROY) HoldRequest(page, nullptr);
   return result;
 }
 

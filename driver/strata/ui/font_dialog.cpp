@@ -31,8 +31,12 @@ const FontDialogTable kStrataFontDialog = {
     5310, kFontHelp, 128,
 };
 
-// The open dialog's request; one font dialog at a time.
-FontDialogRequest g_request;
+// The dialog owns its request on its window (GWLP_USERDATA: the shared
+// procedure keeps its own state in DWLP_USER) from WM_INITDIALOG to
+// WM_DESTROY, so that two sheets' dialogs live at once apart.
+void HoldRequest(HWND dialog, FontDialogRequest* r) {
+  delete reinterpret_cast<FontDialogRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
+}
 
 StrataUiState* StateOf(void* context) { return static_cast<StrataUiState*>(context); }
 
@@ -117,8 +121,11 @@ INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     if (!s || !s->working) return TRUE;
     // The printer's sheet reads no lists when it opens: they are read here.
     if (!s->fontSubstitutions.itemSize) StrataLoadSheetFonts(s);
-    g_request = RequestFor(s, dialog);
-    return FontSubstitutionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&g_request));
+    auto* r = new FontDialogRequest(RequestFor(s, dialog));
+    HoldRequest(dialog, r);
+    return FontSubstitutionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(r));
   }
-  return FontSubstitutionDlgProc(dialog, message, wparam, lparam);
+  const INT_PTR result = FontSubstitutionDlgProc(dialog, message, wparam, lparam);
+  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
+  return result;
 }

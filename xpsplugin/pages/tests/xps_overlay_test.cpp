@@ -231,4 +231,35 @@ TEST_F(XpsOverlayTest, TheTestPageSendsTheCountedEscapeAndRestoresTheFields) {
   EXPECT_EQ(v.at("watermarkFlags"), 3);
 }
 
+// A second sheet's chooser, opened over the first one and closed again,
+// leaves the first its request: the first one's Cancel puts back its own
+// printing switch and never touches the other sheet's DEVMODE.
+TEST_F(XpsOverlayTest, AChooserKeepsItsRequestWhileAnotherSheetsComesAndGoes) {
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    Open("xc9600");
+    Define(1, u"Letterhead!3!0!");
+    dm_.part.overlayMode.set(0);
+    ze::testing::SheetDevmode other = dm_;
+    OEMUIPSPARAM otherParam = param_;
+    otherParam.pPublicDM = &other.pub;
+    otherParam.pOEMDM = &other.part;
+    RunOverlayDialog([&](HWND d) {
+      ze::ui::PressButton(d, kPrinting);  // 0 -> 1
+      Answer(1300, [](HWND e) { ze::ui::PressButton(e, kPrinting); }, secondEnd);
+      ze::ui::RunPropertySheetUI(ze::testing::DocumentSheetEntry, reinterpret_cast<LPARAM>(&otherParam),
+                                 [&](ze::ui::OpenSheet& s) {
+                                   for (size_t i = 0; i < s.pages.size(); ++i)
+                                     if (GetDlgItem(s.pages[i].window, kOverlayButton)) {
+                                       ze::ui::ActivatePage(s, i);
+                                       ze::ui::PressButton(s.pages[i].window, kOverlayButton);
+                                     }
+                                   return true;
+                                 });
+    }, IDCANCEL);
+    EXPECT_EQ(Decode().at("overlayMode"), 0);
+    EXPECT_EQ(other.part.overlayMode.get(), secondEnd == IDOK ? 1 : 0);
+  }
+}
+
 }  // namespace

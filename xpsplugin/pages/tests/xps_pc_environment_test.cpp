@@ -85,4 +85,33 @@ TEST_F(XpsPcEnvironmentTest, CancelAfterDtpPutsBothSwitchesBack) {
   EXPECT_EQ(state_->deviceOptions.envWarningDisplay, 1);
 }
 
+// A second sheet's check, opened over the first and closed again, leaves
+// the first its request: the first one's Cancel puts back its own switch, and
+// the other sheet keeps what its check did.
+TEST_F(XpsPcEnvironmentTest, ACheckKeepsItsRequestWhileAnotherSheetsComesAndGoes) {
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    state_->deviceOptions.envDocContents = 0;
+    auto other = std::make_unique<XpsSheetState>();
+    other->stringModule = state_->stringModule;
+    other->dialogModule = state_->dialogModule;
+    other->canEdit = 1;
+    other->deviceOptions = state_->deviceOptions;
+    EXPECT_EQ(Run([&](HWND d) {
+                ze::ui::PressButton(d, 1722);
+                ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& e) {
+                  ze::ui::PressButton(e.window, 1722);
+                  ze::ui::PressButton(e.window, secondEnd);
+                });
+                EXPECT_EQ(ResDialogBox(other->dialogModule, 1700, d, XpsPcEnvironmentDlgProc,
+                                       reinterpret_cast<LPARAM>(other.get())),
+                          secondEnd);
+                ze::ui::PressButton(d, IDCANCEL);
+              }),
+              IDCANCEL);
+    EXPECT_EQ(state_->deviceOptions.envDocContents, 0);
+    EXPECT_EQ(other->deviceOptions.envDocContents, secondEnd == IDOK ? 1 : 0);
+  }
+}
+
 }  // namespace

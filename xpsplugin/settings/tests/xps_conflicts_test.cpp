@@ -5,6 +5,7 @@
 #include "driver/common/controls/bitmap_control.h"
 #include "platform/ui/list_view.h"
 
+#include "driver/core/language.h"
 #include "driver/core/model_layout.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
@@ -253,6 +254,47 @@ TEST_F(XpsConflictsTest, TheDialogListsTheChangesAndAppliesThemOnOk) {
     EXPECT_EQ(pub_.dmDuplex.get(), button == IDOK ? 1 : 2);
     EXPECT_EQ(warning.module, state_->dialogModule);
     EXPECT_EQ(warning.pictureId, 294);
+  }
+  ze::ui::ClearDialogAnswers();
+  UnregisterPreviewControlClasses(nullptr, kStrataPreviewClasses);
+  FreeLibrary(state_->stringModule);
+  FreeLibrary(state_->dialogModule);
+}
+
+// A second sheet's dialog, of no proposals, opened over the first and closed
+// again leaves the first its own: the first one's OK still makes its changes.
+TEST_F(XpsConflictsTest, ADialogKeepsItsProposalsWhileAnotherComesAndGoes) {
+  state_->stringModule = LoadLibraryW(u"ZEXWS511.DLL");
+  state_->dialogModule = LoadLibraryW(u"ZEXWR511.DLL");
+  ASSERT_TRUE(state_->stringModule && state_->dialogModule);
+  ASSERT_TRUE(RegisterPreviewControlClasses(nullptr, state_->dialogModule, kStrataPreviewClasses));
+  for (int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    pub_.dmDuplex.set(2);
+    DEVMODEW otherPub = pub_;
+    OemDevmodePart otherPart = part_;
+    OEMUIPSPARAM otherParam = param_;
+    otherParam.pPublicDM = &otherPub;
+    otherParam.pOEMDM = &otherPart;
+    auto other = std::make_unique<XpsSheetState>();
+    other->modelCaps = state_->modelCaps;
+    other->psParam = &otherParam;
+    other->stringModule = state_->stringModule;
+    other->dialogModule = state_->dialogModule;
+    other->conflictMask = 0;
+    other->lastChange = (69ull << 16) | kChangePaper;
+    ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+      ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& e) { ze::ui::PressButton(e.window, secondEnd); });
+      EXPECT_EQ(ResDialogBox(other->dialogModule, 2200, d.window, XpsSettingConflictDlgProc,
+                             reinterpret_cast<LPARAM>(other.get())),
+                secondEnd);
+      ze::ui::PressButton(d.window, IDOK);
+    });
+    state_->lastChange = (69ull << 16) | kChangePaper;
+    EXPECT_EQ(CheckOptionConflicts(nullptr, state_.get(), Row(69), 262, 0, pub_.dmDuplex.get(), 1, kLayoutPages, 0, 0, 0),
+              IDOK);
+    EXPECT_EQ(pub_.dmDuplex.get(), 1);
+    EXPECT_EQ(otherPub.dmDuplex.get(), 2);
   }
   ze::ui::ClearDialogAnswers();
   UnregisterPreviewControlClasses(nullptr, kStrataPreviewClasses);

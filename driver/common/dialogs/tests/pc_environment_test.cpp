@@ -61,6 +61,11 @@ class PcEnvironmentTest : public ze::testing::CoreTest {
     return t;
   }
   INT_PTR Run(std::function<void(HWND)> user) {
+    ze::ui::QueueDialogAnswer([user](const ze::ui::ModalDialog& d) { user(d.window); });
+    return Box(&r_, nullptr);
+  }
+  // The dialog over `r`, owned by `parent`.
+  static INT_PTR Box(PcEnvironmentRequest* r, HWND parent) {
     ze::ui::DialogTemplate t;
     for (DWORD id : {1712u, 1715u, 1718u, 1731u, 1721u, 1722u, 1723u, 1u, 2u}) {
       ze::ui::DialogItem i;
@@ -70,8 +75,7 @@ class PcEnvironmentTest : public ze::testing::CoreTest {
       t.items.push_back(i);
     }
     const std::vector<BYTE> bytes = ze::ui::BuildDialogTemplate(t);
-    ze::ui::QueueDialogAnswer([user](const ze::ui::ModalDialog& d) { user(d.window); });
-    return DialogBoxIndirectParamW(nullptr, bytes.data(), nullptr, PcEnvironmentCheckDlgProc, reinterpret_cast<LPARAM>(&r_));
+    return DialogBoxIndirectParamW(nullptr, bytes.data(), parent, PcEnvironmentCheckDlgProc, reinterpret_cast<LPARAM>(r));
   }
   std::vector<BYTE> dm_;
   PcEnvironmentRequest r_;
@@ -101,6 +105,36 @@ TEST_F(PcEnvironmentTest, TheKindChoosesTheThresholdsAndCancelPutsBothBack) {
   EXPECT_EQ(afterToggle, dtp);
   EXPECT_EQ(Get(1096), 0);
   EXPECT_EQ(Get(1098), 1);
+}
+
+// A second dialog over another DEVMODE, opened over the first and closed
+// again, leaves the first what it had at opening: the first one's Cancel puts
+// back its own kind and warning, not the other's.
+TEST_F(PcEnvironmentTest, ADialogKeepsItsCancelValuesWhileAnotherComesAndGoes) {
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    Set(1096, 0);
+    Set(1098, 1);
+    std::vector<BYTE> other = dm_;
+    other[1096] = 1, other[1097] = 0;  // DTP, no warning
+    other[1098] = 0, other[1099] = 0;
+    PcEnvironmentRequest otherRequest = r_;
+    otherRequest.devmode = other.data();
+    EXPECT_EQ(Run([&](HWND d) {
+                ze::ui::PressButton(d, 1722);
+                ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& e) {
+                  ze::ui::PressButton(e.window, 1721);
+                  ze::ui::PressButton(e.window, secondEnd);
+                });
+                EXPECT_EQ(Box(&otherRequest, d), secondEnd);
+                ze::ui::PressButton(d, IDCANCEL);
+              }),
+              IDCANCEL);
+    EXPECT_EQ(Get(1096), 0);
+    EXPECT_EQ(Get(1098), 1);
+    EXPECT_EQ(other[1096], secondEnd == IDOK ? 0 : 1);
+    EXPECT_EQ(other[1098], 0);
+  }
 }
 
 TEST_F(PcEnvironmentTest, AMeasurementThatFailsLeavesItsItemAndCannotWarn) {

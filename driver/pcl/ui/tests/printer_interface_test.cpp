@@ -547,6 +547,33 @@ TEST_F(PropertySheetTest, ThePrinterSheetWritesTheInstalledOptionsItChanged) {
   EXPECT_EQ(device(&info, 0), -1);
 }
 
+// A second printer sheet opened over the first and closed again leaves the
+// first page its request: the first page's switch still reaches its own
+// sheet, and its OK stores it.
+TEST_F(PropertySheetTest, APrinterPageKeepsItsRequestWhileAnotherSheetComesAndGoes) {
+  auto device = reinterpret_cast<SheetsFn>(GetProcAddress(ui_, "DrvDevicePropertySheets"));
+  ASSERT_NE(device, nullptr);
+  g_sheets = device;
+  DEVICEPROPERTYHEADER h{sizeof h, 0, colour_, const_cast<LPWSTR>(kColour)};
+  auto options = [&] {
+    DWORD type = 0, value = 0, needed = 0;
+    GetPrinterDataW(colour_, const_cast<LPWSTR>(u"DeviceOption"), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed);
+    return value;
+  };
+  for (bool secondAccepts : {false, true}) {
+    const DWORD before = options();
+    ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
+      ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& other) {
+        EXPECT_EQ(other.pages.size(), 1u);
+        return secondAccepts;
+      });
+      ze::ui::PressButton(s.pages[0].window, 417);  // the finisher
+      return true;
+    });
+    EXPECT_EQ(options(), before ^ 0x1) << secondAccepts;
+  }
+}
+
 TEST_F(PropertySheetTest, TheSupportPageComesOnlyFromABareNameBesideTheModule) {
   const std::string cap = root_ + "/printer-zebj-c8850/driver/ZEBJ.CAP";
   const std::string original = [&] {
@@ -572,6 +599,41 @@ TEST_F(PropertySheetTest, TheSupportPageComesOnlyFromABareNameBesideTheModule) {
     std::ofstream(cap, std::ios::binary | std::ios::trunc) << text;
     EXPECT_EQ(Run(nullptr, DM_OUT_BUFFER, true).outcome.pages, c.pages) << c.to;
     EXPECT_EQ(ze::ui::LiveIcons(), icons) << "the support page's icon goes with the sheet";
+  }
+}
+
+// A second document sheet opened over the first and closed again leaves
+// the first sheet's support page its own request: the first one's OK still
+// counts as applied and hands back its DEVMODE.
+TEST_F(PropertySheetTest, ASupportPageKeepsItsRequestWhileAnotherSheetComesAndGoes) {
+  for (bool secondAccepts : {false, true}) {
+    std::vector<BYTE> out(4424 + 64, 0xCD);
+    DOCUMENTPROPERTYHEADER h{};
+    h.cbSize = sizeof h;
+    h.hPrinter = colour_;
+    h.pszPrinterName = const_cast<LPWSTR>(kColour);
+    h.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+    h.cbOut = 4424;
+    h.fMode = DM_OUT_BUFFER;
+    g_sheets = sheets_;
+    const ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
+      EXPECT_EQ(s.pages.size(), 4u);
+      std::vector<BYTE> otherOut(4424 + 64, 0xCD);
+      DOCUMENTPROPERTYHEADER other = h;
+      other.pdmOut = reinterpret_cast<DEVMODEW*>(otherOut.data());
+      ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&other), [&](ze::ui::OpenSheet& o2) {
+        EXPECT_EQ(o2.pages.size(), 4u);
+        return secondAccepts;
+      });
+      HWND setup = s.PageWith(112);
+      const LRESULT n = SendDlgItemMessageW(setup, 112, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < n; ++i)
+        if (SendDlgItemMessageW(setup, 112, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 9)
+          ze::ui::ChooseComboItem(setup, 112, static_cast<int>(i));
+      return true;
+    });
+    EXPECT_EQ(o.result, 1) << secondAccepts;
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmPaperSize.get(), 9) << secondAccepts;
   }
 }
 

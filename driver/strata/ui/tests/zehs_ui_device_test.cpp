@@ -231,6 +231,24 @@ TEST_F(ZehsUiDeviceTest, TheTrayEditAndBothSwitchesShareTheSourceWord) {
   EXPECT_EQ(Data(u"SourceOption"), 0x100u);
 }
 
+// A second printer sheet opened over the first and closed again leaves the
+// first page its request: the first page's switch still reaches its own
+// sheet, and its OK stores it.
+TEST_F(ZehsUiDeviceTest, APageKeepsItsRequestWhileAnotherSheetComesAndGoes) {
+  EditFile(folder_ + "/driver/ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\nOptionTray=Yes\n");
+  Open();
+  for (const bool secondAccepts : {false, true}) {
+    SCOPED_TRACE(secondAccepts);
+    SetStored(u"SourceOption", 0x100);
+    Sheet([&](HWND page) {
+      Sheet([&](HWND other) { EXPECT_EQ(Text(other, 412), u"1"); }, secondAccepts);
+      ASSERT_TRUE(ze::ui::PressButton(page, 2749));
+      EXPECT_EQ(Text(page, 412), u"2");
+    });
+    EXPECT_EQ(Data(u"SourceOption"), 0x101u);
+  }
+}
+
 // The page's own read through the network module: the feeder bit from
 // Installed 0x10, storage from 0x80, the finisher with the duplex unit; the
 // count only on a model whose trays are set on the page. The about box

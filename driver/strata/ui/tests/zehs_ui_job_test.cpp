@@ -166,6 +166,37 @@ TEST_F(ZehsUiJobTest, ACancelledJobTypeDialogOnOneSheetLeavesTheOtherAsking) {
   }, false);
 }
 
+// A font dialog of another sheet, opened over the first and closed again,
+// leaves the first its request: the first one's switch after it and its OK
+// reach its own sheet's DEVMODE.
+TEST_F(ZehsUiJobTest, AFontDialogKeepsItsRequestWhileAnotherSheetsComesAndGoes) {
+  constexpr int kUseTable = 1613;
+  EditDriverFile("ZEHS7200.DEF", "ResidentFont=No", "ResidentFont=Yes");
+  Open();
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    std::vector<BYTE> in = dm_;
+    As(in).fontSubstitution.set(0);
+    std::vector<BYTE> second;
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      ze::ui::QueueDialogAnswerFor(1600, [&](const ze::ui::ModalDialog& d) {
+        second = Run(&in, [&](HWND other) {
+          ze::ui::QueueDialogAnswerFor(1600, [&](const ze::ui::ModalDialog& e) {
+            ze::ui::PressButton(e.window, kUseTable);
+            ze::ui::PressButton(e.window, secondEnd);
+          });
+          ASSERT_TRUE(ze::ui::PressButton(other, 441));
+        });
+        ze::ui::PressButton(d.window, kUseTable);
+        ze::ui::PressButton(d.window, IDOK);
+      });
+      ASSERT_TRUE(ze::ui::PressButton(page, 441));
+    });
+    EXPECT_EQ(As(out).fontSubstitution.get(), 1);
+    EXPECT_EQ(As(second).fontSubstitution.get(), secondEnd == IDOK ? 1 : 0);
+  }
+}
+
 // Without the installed job-type option the job type is forced to 0.
 TEST_F(ZehsUiJobTest, JobTypeNeedsTheInstalledOption) {
   Open();
