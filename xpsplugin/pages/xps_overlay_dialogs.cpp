@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "driver/common/dialogs/overlay_dialog.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/module_state.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
@@ -54,10 +55,6 @@ void DialogChanged(HWND dialog, void*) { XpsMarkPageChanged(GetParent(dialog)); 
 // The chooser owns the request it is given on its window (GWLP_USERDATA: the
 // shared procedure keeps its own state in DWLP_USER), so that two sheets'
 // choosers live at once apart.
-void HoldRequest(HWND dialog, OverlayDialogRequest* r) {
-  delete reinterpret_cast<OverlayDialogRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 }  // namespace
 
 int XpsLoadOverlayDefinitions(XpsSheetState* s) {
@@ -94,10 +91,10 @@ INT_PTR CALLBACK XpsOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       r->cancelKeepsChoice = true;
     }
     OverlayDialogRequest* held = r.release();
-    HoldRequest(dialog, held);
+    HoldWindowRequest(dialog, held);
     return OverlayChooserDlgProc(dialog, message, wParam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = OverlayChooserDlgProc(dialog, message, wParam, lParam);
-  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
+  if (message == WM_DESTROY) HoldWindowRequest<OverlayDialogRequest>(dialog, nullptr);
   return result;
 }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "driver/common/dialogs/pc_environment.h"
+#include "driver/common/dialogs/window_request.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/pages/xps_page_common.h"
@@ -20,10 +21,6 @@ static_assert(sizeof(XpsDeviceOptions::envDocContents) == 2 && sizeof(XpsDeviceO
 // The dialog owns the request it is given on its window (GWLP_USERDATA: the
 // shared procedure keeps its own state in DWLP_USER), so that two sheets'
 // dialogs live at once apart.
-void HoldRequest(HWND dialog, PcEnvironmentRequest* r) {
-  delete reinterpret_cast<PcEnvironmentRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 void XpsEnvironmentChanged(HWND dialog, void*) { XpsMarkPageChanged(GetParent(dialog)); }
 
 }  // namespace
@@ -49,10 +46,10 @@ INT_PTR CALLBACK XpsPcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wPara
       r->pageChanged = XpsEnvironmentChanged;
     }
     PcEnvironmentRequest* held = r.release();
-    HoldRequest(dialog, held);
+    HoldWindowRequest(dialog, held);
     return PcEnvironmentCheckDlgProc(dialog, message, wParam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = PcEnvironmentCheckDlgProc(dialog, message, wParam, lParam);
-  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
+  if (message == WM_DESTROY) HoldWindowRequest<PcEnvironmentRequest>(dialog, nullptr);
   return result;
 }

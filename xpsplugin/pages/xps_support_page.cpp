@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/common/dialogs/support_page.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/language.h"
 #include "platform/module/module.h"
 #include "platform/module/resource.h"
@@ -19,10 +20,6 @@ namespace {
 // The page owns its request on its window (GWLP_USERDATA: the shared page
 // keeps it in DWLP_USER) from WM_INITDIALOG to WM_DESTROY, so that two
 // sheets' pages apply each to its own sheet.
-void HoldRequest(HWND page, SupportPageRequest* r) {
-  delete reinterpret_cast<SupportPageRequest*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 // The address as the capability file holds it, cut at 260 characters.
 std::u16string Address(void* context) {
   auto* s = static_cast<XpsSheetState*>(context);
@@ -49,10 +46,10 @@ INT_PTR CALLBACK XpsSupportPageProc(HWND page, UINT message, WPARAM wParam, LPAR
   if (message == WM_INITDIALOG) {
     const auto* description = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
     auto* s = description ? reinterpret_cast<XpsSheetState*>(description->lParam) : nullptr;
-    HoldRequest(page, nullptr);
+    HoldWindowRequest<SupportPageRequest>(page, nullptr);
     if (!s) return SupportPictureDlgProc(page, message, wParam, 0);
     auto* r = new SupportPageRequest{};
-    HoldRequest(page, r);
+    HoldWindowRequest(page, r);
     r->support = s->supportModule;
     r->mayChange = s->canEdit != 0;
     r->helpFile = s->helpFile;
@@ -62,7 +59,7 @@ INT_PTR CALLBACK XpsSupportPageProc(HWND page, UINT message, WPARAM wParam, LPAR
     return SupportPictureDlgProc(page, message, wParam, reinterpret_cast<LPARAM>(r));
   }
   const INT_PTR result = SupportPictureDlgProc(page, message, wParam, lParam);
-  if (message == WM_DESTROY) HoldRequest(page, nullptr);
+  if (message == WM_DESTROY) HoldWindowRequest<SupportPageRequest>(page, nullptr);
   return result;
 }
 

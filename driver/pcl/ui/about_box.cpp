@@ -1,3 +1,4 @@
+#include "driver/common/dialogs/window_request.h"
 #include "driver/pcl/ui/about_box.h"
 
 #include "driver/core/cap_ini.h"
@@ -19,10 +20,6 @@ std::u16string DataFile(LPCWSTR section, LPCWSTR key) {
 // The box owns its request on its window (GWLP_USERDATA: the shared
 // procedure keeps its own state in DWLP_USER) from WM_INITDIALOG to
 // WM_DESTROY, so that two sheets' dialogs live at once apart.
-void HoldRequest(HWND dialog, AboutRequest* r) {
-  delete reinterpret_cast<AboutRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 }  // namespace
 
 AboutRequest AboutRequestFor(const UiState* s) {
@@ -47,14 +44,8 @@ AboutRequest AboutRequestFor(const UiState* s) {
 }
 
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    const auto* s = reinterpret_cast<const UiState*>(lparam);
-    if (!s) return TRUE;
-    auto* r = new AboutRequest(AboutRequestFor(s));
-    HoldRequest(dialog, r);
-    return DriverAboutDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(r));
-  }
-  const INT_PTR result = DriverAboutDlgProc(dialog, message, wparam, lparam);
-  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
-  return result;
+  return ForwardWithRequest<AboutRequest>(dialog, message, wparam, lparam, DriverAboutDlgProc, [](LPARAM p) {
+    const auto* s = reinterpret_cast<const UiState*>(p);
+    return s ? new AboutRequest(AboutRequestFor(s)) : nullptr;
+  });
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "driver/common/dialogs/device_settings.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/device_options.h"
 #include "driver/core/language.h"
@@ -74,10 +75,6 @@ std::u16string ModelOf(const UiState* s) {
 // The page owns the request it is given on its window (GWLP_USERDATA: the
 // shared procedure keeps the request in DWLP_USER), so that two sheets'
 // pages live at once apart.
-void HoldRequest(HWND page, DeviceSettingsRequest* r) {
-  delete reinterpret_cast<DeviceSettingsRequest*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 }  // namespace
 
 void UpdateDeviceOptionsFromPrinter(HANDLE printer, LPCWSTR model, BOOL readNetwork, BOOL allowUsb) {
@@ -145,12 +142,12 @@ INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wpara
       r->applied = Applied;
     }
     DeviceSettingsRequest* held = r.release();
-    HoldRequest(page, held);
+    HoldWindowRequest(page, held);
     return DeviceSettingsDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   // The printer picture realizes its palette.
   if (message == WM_NCPAINT || message == WM_QUERYNEWPALETTE) return ForwardPaletteMessage(page, message, 420);
   const INT_PTR result = DeviceSettingsDlgProc(page, message, wparam, lparam);
-  if (message == WM_DESTROY) HoldRequest(page, nullptr);
+  if (message == WM_DESTROY) HoldWindowRequest<DeviceSettingsRequest>(page, nullptr);
   return result;
 }

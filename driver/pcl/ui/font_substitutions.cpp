@@ -1,3 +1,4 @@
+#include "driver/common/dialogs/window_request.h"
 #include "driver/pcl/ui/font_substitutions.h"
 
 #include <cstddef>
@@ -60,10 +61,6 @@ FontDialogRequest RequestFor(UiState* s) {
 // The dialog owns its request on its window (GWLP_USERDATA: the shared
 // procedure keeps its own state in DWLP_USER) from WM_INITDIALOG to
 // WM_DESTROY, so that two sheets' dialogs live at once apart.
-void HoldRequest(HWND dialog, FontDialogRequest* r) {
-  delete reinterpret_cast<FontDialogRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 }  // namespace
 
 const FontDialogTable kPclFontDialog = {
@@ -87,16 +84,10 @@ BOOL SaveFontSubstitutions(UiState* s) {
 }
 
 INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    auto* s = reinterpret_cast<UiState*>(lparam);
-    if (!s) return TRUE;
-    auto* r = new FontDialogRequest(RequestFor(s));
-    HoldRequest(dialog, r);
-    return FontSubstitutionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(r));
-  }
-  const INT_PTR result = FontSubstitutionDlgProc(dialog, message, wparam, lparam);
-  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
-  return result;
+  return ForwardWithRequest<FontDialogRequest>(dialog, message, wparam, lparam, FontSubstitutionDlgProc, [](LPARAM p) {
+    auto* s = reinterpret_cast<UiState*>(p);
+    return s ? new FontDialogRequest(RequestFor(s)) : nullptr;
+  });
 }
 
 void InitFontDlgControls(HWND dialog, UiState* s, int fromSetting) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "driver/common/dialogs/overlay_dialog.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/model_data.h"
 #include "driver/core/module_state.h"
@@ -21,10 +22,6 @@ OverlayStore PclOverlayStore() {
 // The chooser owns the request it is given on its window (GWLP_USERDATA: the
 // shared procedure keeps its own state in DWLP_USER), so that two sheets'
 // choosers live at once apart.
-void HoldRequest(HWND dialog, OverlayDialogRequest* r) {
-  delete reinterpret_cast<OverlayDialogRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 }  // namespace
 
 BOOL LoadOverlayDefinitions(UiState* s) {
@@ -53,11 +50,11 @@ static INT_PTR OverlayDlgProcBody(HWND dialog, UINT message, WPARAM wparam, LPAR
       r->pageChanged = PclDialogChanged;
     }
     OverlayDialogRequest* held = r.release();
-    HoldRequest(dialog, held);
+    HoldWindowRequest(dialog, held);
     return OverlayChooserDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = OverlayChooserDlgProc(dialog, message, wparam, lparam);
-  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
+  if (message == WM_DESTROY) HoldWindowRequest<OverlayDialogRequest>(dialog, nullptr);
   return result;
 }
 

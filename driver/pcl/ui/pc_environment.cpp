@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "driver/common/dialogs/pc_environment.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/model_data.h"
 #include "driver/pcl/ui/dialog_steps.h"
@@ -13,10 +14,6 @@ namespace {
 // The dialog owns the request it is given on its window (GWLP_USERDATA: the
 // shared procedure keeps its own state in DWLP_USER), so that two sheets'
 // dialogs live at once apart.
-void HoldRequest(HWND dialog, PcEnvironmentRequest* r) {
-  delete reinterpret_cast<PcEnvironmentRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 }  // namespace
 
 INT_PTR CALLBACK PcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -41,10 +38,10 @@ INT_PTR CALLBACK PcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wparam, 
       r->pageChanged = PclDialogChanged;
     }
     PcEnvironmentRequest* held = r.release();
-    HoldRequest(dialog, held);
+    HoldWindowRequest(dialog, held);
     return PcEnvironmentCheckDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = PcEnvironmentCheckDlgProc(dialog, message, wparam, lparam);
-  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
+  if (message == WM_DESTROY) HoldWindowRequest<PcEnvironmentRequest>(dialog, nullptr);
   return result;
 }

@@ -5,6 +5,7 @@
 
 #include "driver/common/dialogs/device_settings.h"
 #include "driver/common/dialogs/support_page.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/cap_ini.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "platform/ui/property_sheet.h"
@@ -29,10 +30,6 @@ void Applied(void* c, bool applied) {
 // The page owns the request it is given on its window (GWLP_USERDATA: the
 // shared procedure keeps its own state in DWLP_USER), so that two sheets'
 // pages live at once apart.
-void HoldRequest(HWND page, SupportPageRequest* r) {
-  delete reinterpret_cast<SupportPageRequest*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 }  // namespace
 
 INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -50,10 +47,10 @@ INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM wparam, LPAR
       r->applied = Applied;
     }
     SupportPageRequest* held = r.release();
-    HoldRequest(page, held);
+    HoldWindowRequest(page, held);
     return SupportPictureDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = SupportPictureDlgProc(page, message, wparam, lparam);
-  if (message == WM_DESTROY) HoldRequest(page, nullptr);
+  if (message == WM_DESTROY) HoldWindowRequest<SupportPageRequest>(page, nullptr);
   return result;
 }

@@ -1,3 +1,4 @@
+#include "driver/common/dialogs/window_request.h"
 #include "driver/strata/ui/about_box.h"
 
 #include "driver/core/cap_ini.h"
@@ -22,10 +23,6 @@ std::u16string DataFile(LPCWSTR section, LPCWSTR key) {
 // The box owns its request on its window (GWLP_USERDATA: the shared
 // procedure keeps its own state in DWLP_USER) from WM_INITDIALOG to
 // WM_DESTROY, so that two sheets' dialogs live at once apart.
-void HoldRequest(HWND dialog, AboutRequest* r) {
-  delete reinterpret_cast<AboutRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 }  // namespace
 
 AboutRequest StrataAboutRequestFor(const StrataUiState* s) {
@@ -55,15 +52,11 @@ AboutRequest StrataAboutRequestFor(const StrataUiState* s) {
 }
 
 extern "C" ZE_EXPORT INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    const auto* s = reinterpret_cast<const StrataUiState*>(lparam);
-    if (!s || !s->working) return TRUE;
+  return ForwardWithRequest<AboutRequest>(dialog, message, wparam, lparam, DriverAboutDlgProc, [dialog](LPARAM p) {
+    const auto* s = reinterpret_cast<const StrataUiState*>(p);
+    if (!s || !s->working) return static_cast<AboutRequest*>(nullptr);
     auto* r = new AboutRequest(StrataAboutRequestFor(s));
-    HoldRequest(dialog, r);
     r->font = SendMessageW(GetParent(dialog), WM_GETFONT, 0, 0);
-    return DriverAboutDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(r));
-  }
-  const INT_PTR result = DriverAboutDlgProc(dialog, message, wparam, lparam);
-  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
-  return result;
+    return r;
+  });
 }

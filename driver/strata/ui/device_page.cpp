@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/common/controls/strata_printer_picture.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/device_options.h"
 #include "driver/core/module_state.h"
 #include "driver/core/language.h"
@@ -135,10 +136,6 @@ void RefreshPapers(HWND p, void* c) {
 // The page owns the request it is given on its window (GWLP_USERDATA: the
 // shared procedure keeps the request in DWLP_USER), so that two sheets'
 // pages live at once apart.
-void HoldRequest(HWND page, DeviceSettingsRequest* r) {
-  delete reinterpret_cast<DeviceSettingsRequest*>(SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 }  // namespace
 
 const DevicePageStyle kStrataDevicePage = {kTexts,  kHelp, 5312, kLocked, false, false, true, false, true, 416, 225, 5,
@@ -197,11 +194,11 @@ INT_PTR CALLBACK StrataDeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM
       r->applied = Applied;
     }
     DeviceSettingsRequest* held = r.release();
-    HoldRequest(page, held);
+    HoldWindowRequest(page, held);
     return DeviceSettingsDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(held));
   }
   const INT_PTR result = DeviceSettingsDlgProc(page, message, wparam, lparam);
-  if (message == WM_DESTROY) HoldRequest(page, nullptr);
+  if (message == WM_DESTROY) HoldWindowRequest<DeviceSettingsRequest>(page, nullptr);
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "driver/common/dialogs/dialog_basics.h"
 #include "driver/common/dialogs/font_substitution.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/data_items.h"
 #include "driver/core/model_layout.h"
 #include "driver/core/module_state.h"
@@ -34,10 +35,6 @@ const FontDialogTable kStrataFontDialog = {
 // The dialog owns its request on its window (GWLP_USERDATA: the shared
 // procedure keeps its own state in DWLP_USER) from WM_INITDIALOG to
 // WM_DESTROY, so that two sheets' dialogs live at once apart.
-void HoldRequest(HWND dialog, FontDialogRequest* r) {
-  delete reinterpret_cast<FontDialogRequest*>(SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r)));
-}
-
 StrataUiState* StateOf(void* context) { return static_cast<StrataUiState*>(context); }
 
 FontDialogRequest RequestFor(StrataUiState* s, HWND dialog) {
@@ -116,16 +113,11 @@ BOOL StrataSaveFontSubstitutions(StrataUiState* s, HandleList* list) {
 }
 
 INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    auto* s = reinterpret_cast<StrataUiState*>(lparam);
-    if (!s || !s->working) return TRUE;
+  return ForwardWithRequest<FontDialogRequest>(dialog, message, wparam, lparam, FontSubstitutionDlgProc, [dialog](LPARAM p) {
+    auto* s = reinterpret_cast<StrataUiState*>(p);
+    if (!s || !s->working) return static_cast<FontDialogRequest*>(nullptr);
     // The printer's sheet reads no lists when it opens: they are read here.
     if (!s->fontSubstitutions.itemSize) StrataLoadSheetFonts(s);
-    auto* r = new FontDialogRequest(RequestFor(s, dialog));
-    HoldRequest(dialog, r);
-    return FontSubstitutionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(r));
-  }
-  const INT_PTR result = FontSubstitutionDlgProc(dialog, message, wparam, lparam);
-  if (message == WM_DESTROY) HoldRequest(dialog, nullptr);
-  return result;
+    return new FontDialogRequest(RequestFor(s, dialog));
+  });
 }
