@@ -231,13 +231,29 @@ void FakePrinter::ServeScript(int fd) {
       std::string line = buffer.substr(0, nl);
       buffer.erase(0, nl + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      std::string answer = Command(line) + "\n";
+      bool quit = false;
+      std::string answer = Execute(line, quit) + "\n";
       if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) return;
+      // Only once the answer is out: the program ends at the quit and takes
+      // its connections down with it.
+      if (quit) SetQuit();
     }
   }
 }
 
 std::string FakePrinter::Command(const std::string& line) {
+  bool quit = false;
+  std::string answer = Execute(line, quit);
+  if (quit) SetQuit();
+  return answer;
+}
+
+void FakePrinter::SetQuit() {
+  std::lock_guard<std::mutex> g(lock_);
+  quit_ = true;
+}
+
+std::string FakePrinter::Execute(const std::string& line, bool& quit) {
   std::istringstream in(line);
   std::string verb, rest;
   in >> verb;
@@ -325,7 +341,7 @@ std::string FakePrinter::Command(const std::string& line) {
     return all;
   }
   if (verb == "quit") {
-    quit_ = true;
+    quit = true;
     return done();
   }
   return "ERR unknown command";

@@ -68,6 +68,9 @@ class FakePrinter {
   void AcceptLoop(int listener, bool script);
   void ServeLink(int fd);
   void ServeScript(int fd);
+  // A script command; `quit` is set when it asks the program to end.
+  std::string Execute(const std::string& line, bool& quit);
+  void SetQuit();
   void TakeJobBytes(const char* data, size_t n);
   void ScanPjl(const char* data, size_t n);
   void HandlePjlLine(std::string line);
