@@ -325,7 +325,6 @@ int StepTrayCount(int value, int code, int position, int upper) {
 namespace {
 
 HMODULE g_netModule = nullptr;  // loaded on activation, kept for button 432
-std::string g_printerAnsi;
 bool g_settingEdit = false;     // the page writes the tray edit itself
 
 DeviceSettingsRequest* RequestOf(HWND page) {
@@ -476,13 +475,20 @@ void InitControls(HWND page, DeviceSettingsRequest& r, bool keepCombo) {
   ShowLogo(page, r);
 }
 
+// The page's printer as the option modules name it: each page asks for its
+// own, never for the printer of the page shown last.
+std::string AnsiNameOf(HANDLE printer) {
+  const std::vector<BYTE> infoBytes = PrinterInfoA(printer);
+  const PRINTER_INFO_2A* info = InfoOf(infoBytes);
+  return info && info->pPrinterName ? info->pPrinterName : "";
+}
+
 void Activate(HWND page, DeviceSettingsRequest& r) {
   InitControls(page, r, false);
   bool shown = false;
   const std::u16string extension = ReadCapabilityValue(r.printer, r.model.c_str(), u"NetworkExtension");
   if (r.style->alwaysTryNetwork || (!extension.empty() && ParseIntW(extension.c_str()) != 0)) {
-    const std::vector<BYTE> infoBytes = PrinterInfoA(r.printer);
-    if (const PRINTER_INFO_2A* info = InfoOf(infoBytes)) g_printerAnsi = info->pPrinterName ? info->pPrinterName : "";
+    const std::string printer = AnsiNameOf(r.printer);
     std::vector<std::u16string> names;
     if (r.style->alwaysTryNetwork) names.assign(std::begin(r.netModules), std::end(r.netModules));
     else names.push_back(ReadCapabilityValue(r.printer, r.model.c_str(), u"NetExtDll"));
@@ -494,7 +500,7 @@ void Activate(HWND page, DeviceSettingsRequest& r) {
       shown = true;
       auto valid = ze::ProcAddress<IsValidPortFn>(g_netModule, "IsValidPort");
       auto capable = ze::ProcAddress<CapabilityFn>(g_netModule, "GetNetextCapability");
-      const bool on = valid && valid(g_printerAnsi.c_str()) && capable && capable(g_printerAnsi.c_str());
+      const bool on = valid && valid(printer.c_str()) && capable && capable(printer.c_str());
       for (int id : {430, kDeviceOptionList, kDeviceNetworkRead}) Enable(page, id, on);
     }
   }
@@ -628,18 +634,19 @@ void NetworkRead(HWND page, DeviceSettingsRequest& r) {
   if (!g_netModule) return;
   auto read = ze::ProcAddress<ReadWindowFn>(g_netModule, "ReadPrinterOption32");
   auto fileName = ze::ProcAddress<DataFileFn>(g_netModule, "GetDataFileName");
-  if (!read || !fileName || read(g_printerAnsi.c_str(), page, nullptr, nullptr) != 1) return;
+  const std::string printerAnsi = AnsiNameOf(r.printer);
+  if (!read || !fileName || read(printerAnsi.c_str(), page, nullptr, nullptr) != 1) return;
   char file[MAX_PATH] = {};
-  if (!fileName(g_printerAnsi.c_str(), file, MAX_PATH) || !file[0]) return;
+  if (!fileName(printerAnsi.c_str(), file, MAX_PATH) || !file[0]) return;
   const std::u16string dataFile = ze::CodePageToUtf16(CP_ACP, file),
-                       printer = ze::CodePageToUtf16(CP_ACP, g_printerAnsi.c_str());
+                       printer = ze::CodePageToUtf16(CP_ACP, printerAnsi.c_str());
   FillInstalledOptionList(page, r, printer.c_str(), dataFile.c_str());
   WORD source = 0;
   const UINT installed = GetPrivateProfileIntW(printer.c_str(), u"Installed", 0, dataFile.c_str());
   if (r.style->fromInstalled) {
     int trays = StoredTrays(r);
     bool feeder = false;
-    SetOptions(r, r.style->fromInstalled(installed, Options(r), r.defaults, &trays, &feeder));
+    SetOptions(r, r.style->fromInstalled(r, installed, Options(r), &trays, &feeder));
     // The printer's answer is outside input: the count stays in the row.
     StoreTrays(r, std::clamp(trays, 1, RowMaximum(r)));
     const WORD word = Source(r);

@@ -117,6 +117,8 @@ int AdjustTrayCountForFinisher(int n, int previous, int family, int maximum, WOR
 // -1 for another code.
 int StepTrayCount(int value, int code, int position, int upper);
 
+struct DeviceSettingsRequest;
+
 // How a module's page differs; kPclDevicePage is the PCL module's.
 struct DevicePageStyle {
   const DialogItemText* texts;  // ended by a 0 control
@@ -133,9 +135,10 @@ struct DevicePageStyle {
   int finisherFamily;           // the family whose finisher rule moves the tray count; -1 the page's own
   int (*trayRowMaximum)(int family);
   bool (*hidesFinisher)(int family);
-  // The network read's "Installed": the new word; *trays the count, left
-  // as stored when the module keeps it. Null: DeviceOptionsFromInstalled.
-  WORD (*fromInstalled)(UINT installed, WORD start, const DeviceOptionDefaults& d, int* trays, bool* feeder);
+  // The network read's "Installed" on the page of `r`: the new word; *trays
+  // the count, left as stored when the module keeps it. Null:
+  // DeviceOptionsFromInstalled.
+  WORD (*fromInstalled)(const DeviceSettingsRequest& r, UINT installed, WORD start, int* trays, bool* feeder);
   const char16_t* const* skippedKeys;  // never listed, ended by null
   bool skipUtilityKey;                 // the capability's "NetExtUty" key too
 };

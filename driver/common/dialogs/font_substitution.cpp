@@ -115,15 +115,14 @@ std::vector<FontSubstEntry> Entries(HandleList* list) {
 SHORT Word(const BYTE* dm, size_t at) { return static_cast<SHORT>(ze::LoadLe<WORD>(dm + at)); }
 void SetWord(BYTE* dm, size_t at, SHORT v) { ze::StoreLe<WORD>(dm + at, static_cast<WORD>(v)); }
 
-// One dialog at a time: the open request, the face chosen in list 1622
-// and the two words Cancel puts back.
-struct Open {
+// What one dialog keeps on its window (DWLP_USER) from WM_INITDIALOG to
+// WM_DESTROY: its request and the two words its Cancel puts back. The face
+// it works on is list 1622's selection, so it too is the dialog's own.
+struct FontRun {
   FontDialogRequest* r = nullptr;
-  WCHAR face[32] = {};
-  LONG index = -1;
   SHORT ttOption = 0, useTable = 0;
 };
-Open g_open;
+FontRun* RunOf(HWND d) { return reinterpret_cast<FontRun*>(GetWindowLongPtrW(d, DWLP_USER)); }
 
 void Enable(HWND d, std::initializer_list<int> ids, bool on) {
   for (int id : ids)
@@ -204,14 +203,20 @@ std::u16string NoSubstitution(const FontDialogRequest* r) {
   return text;
 }
 
-void OnFaceChosen(HWND d, FontDialogRequest* r) {
+// The face chosen in list 1622 as the list stores it (empty: none).
+void ChosenFace(HWND d, WCHAR (&face)[32]) {
   const LRESULT row = SendDlgItemMessageW(d, kFaces, LB_GETCURSEL, 0, 0);
-  const std::u16string face = row >= 0 ? ListText(d, kFaces, row) : std::u16string();
-  std::memset(g_open.face, 0, sizeof g_open.face);
-  CopyFace(g_open.face, face.c_str());
+  const std::u16string text = row >= 0 ? ListText(d, kFaces, row) : std::u16string();
+  std::memset(face, 0, sizeof face);
+  CopyFace(face, text.c_str());
+}
+
+void OnFaceChosen(HWND d, FontDialogRequest* r) {
+  WCHAR face[32];
+  ChosenFace(d, face);
   LONG index = -1;
-  g_open.index = FindEntry(r->list, g_open.face, &index) ? index : -1;
-  SendDlgItemMessageW(d, kPrinterFonts, LB_SETCURSEL, g_open.index == -1 ? 0 : RowOfFont(r, g_open.index), 0);
+  FindEntry(r->list, face, &index);
+  SendDlgItemMessageW(d, kPrinterFonts, LB_SETCURSEL, index == -1 ? 0 : RowOfFont(r, index), 0);
 }
 
 void Warn(HWND d, FontDialogRequest* r, UINT text) {
@@ -227,18 +232,19 @@ void OnPrinterFontChosen(HWND d, FontDialogRequest* r) {
   if (row < 0) return;
   const std::u16string chosen = ListText(d, kPrinterFonts, row);
   const bool none = chosen == NoSubstitution(r) || row == 0;
+  WCHAR face[32];
+  ChosenFace(d, face);
   if (!none) {
     // Informative only: the choice stands.
-    if (EnumFontFamiliesByMode(d, g_open.face, 2) == 1 && GetPrinterFontProperty(r, chosen.c_str(), 2) == 0)
+    if (EnumFontFamiliesByMode(d, face, 2) == 1 && GetPrinterFontProperty(r, chosen.c_str(), 2) == 0)
       Warn(d, r, 3700);
     // Both sides as yes or no: the pitch callback answers the VARIABLE_PITCH
     // bit (2), the printer font 0 or 1.
-    if ((EnumFontFamiliesByMode(d, g_open.face, 1) != 0) != (GetPrinterFontProperty(r, chosen.c_str(), 1) != 0))
+    if ((EnumFontFamiliesByMode(d, face, 1) != 0) != (GetPrinterFontProperty(r, chosen.c_str(), 1) != 0))
       Warn(d, r, 3701);
   }
   const LONG i = none ? -1 : FontNamed(r, chosen);
-  g_open.index = i;
-  HGLOBAL item = FindEntry(r->list, g_open.face);
+  HGLOBAL item = FindEntry(r->list, face);
   if (item && !none) {
     SetEntryIndex(item, i);
   } else if (item) {
@@ -246,12 +252,12 @@ void OnPrinterFontChosen(HWND d, FontDialogRequest* r) {
     bool modelDefault = false;
     for (DWORD j = 0; r->fonts && j < r->fonts->count; ++j) {
       const PrinterFont f = FontAt(*r->fonts, j);
-      modelDefault |= Substitutes(f) && f.defaultFace == g_open.face;
+      modelDefault |= Substitutes(f) && f.defaultFace == face;
     }
     if (modelDefault) SetEntryIndex(item, -1);
     else HandleListDeleteItem(r->list, item);
-  } else if (!none && g_open.face[0]) {
-    AddEntry(r->list, g_open.face, i);
+  } else if (!none && face[0]) {
+    AddEntry(r->list, face, i);
   }
 }
 
@@ -360,10 +366,7 @@ int AssignSameNamedPrinterFonts(HWND d, FontDialogRequest* r) {
     LONG index = -1;
     WCHAR face[32] = {};
     CopyFace(face, f.name.c_str());
-    if (FindEntry(r->list, face, &index)) {
-      g_open.index = index;
-      continue;
-    }
+    if (FindEntry(r->list, face, &index)) continue;
     AddEntry(r->list, face, static_cast<LONG>(j));
     ++added;
     const std::u16string piece = std::u16string(face) + u", ";
@@ -379,14 +382,15 @@ int AssignSameNamedPrinterFonts(HWND d, FontDialogRequest* r) {
 }
 
 INT_PTR CALLBACK FontSubstitutionDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* r = reinterpret_cast<FontDialogRequest*>(GetWindowLongPtrW(d, DWLP_USER));
+  FontRun* run = RunOf(d);
+  FontDialogRequest* r = run ? run->r : nullptr;
   switch (message) {
     case WM_INITDIALOG:
       r = reinterpret_cast<FontDialogRequest*>(lparam);
-      SetWindowLongPtrW(d, DWLP_USER, lparam);
       if (!r || !r->table || !r->devmode) return TRUE;
-      g_open = Open{};
-      g_open.r = r;
+      // A caller's value there before this is not ours to free.
+      run = new FontRun{r};
+      SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(run));
       SetFontOnDialog(d, r->font);
       SetDialogTexts(d,
                      {{1610, 4215}, {1611, 4216}, {1612, 4217}, {1613, 4218}, {1620, 4219}, {1621, 4220},
@@ -395,9 +399,13 @@ INT_PTR CALLBACK FontSubstitutionDlgProc(HWND d, UINT message, WPARAM wparam, LP
                      r->strings);
       SetDialogTitle(d, 2008, r->strings);
       InitFontSubstitutionControls(d, r, 0);
-      g_open.ttOption = Word(r->devmode, r->table->ttOption);
-      g_open.useTable = Word(r->devmode, r->table->useTable);
+      run->ttOption = Word(r->devmode, r->table->ttOption);
+      run->useTable = Word(r->devmode, r->table->useTable);
       return TRUE;
+    case WM_DESTROY:
+      SetWindowLongPtrW(d, DWLP_USER, 0);
+      delete run;
+      return FALSE;
     case WM_COMMAND: {
       if (!r) return FALSE;
       const FontDialogTable& t = *r->table;
@@ -454,8 +462,8 @@ INT_PTR CALLBACK FontSubstitutionDlgProc(HWND d, UINT message, WPARAM wparam, LP
           EndDialog(d, IDOK);
           return TRUE;
         case IDCANCEL:
-          SetWord(dm, t.ttOption, g_open.ttOption);
-          SetWord(dm, t.useTable, g_open.useTable);
+          SetWord(dm, t.ttOption, run->ttOption);
+          SetWord(dm, t.useTable, run->useTable);
           if (r->list && r->list->count) HandleListClear(r->list);
           if (r->load) r->load(r->context);
           EndDialog(d, IDCANCEL);

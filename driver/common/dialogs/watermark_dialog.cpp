@@ -11,7 +11,10 @@
 
 namespace {
 
-struct Open {
+// What one list dialog keeps on its window (DWLP_USER) from WM_INITDIALOG
+// to WM_DESTROY, so that a second one opened over it (another sheet's)
+// leaves it its request and the values its Cancel puts back.
+struct ListRun {
   WatermarkDialogRequest* r = nullptr;
   WatermarkListEntry working{};
   WORD flagsAtStart = 0;  // bits 0 and 1
@@ -19,13 +22,13 @@ struct Open {
   bool refreshing = false;
   bool edited = false;  // a definition made or edited since the last selection
 };
-Open g_open;  // one list dialog at a time
+ListRun& RunOf(HWND dialog) { return *reinterpret_cast<ListRun*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
 constexpr WORD kSelected = 0x1, kFirstPage = 0x2;
 
-WORD Flags() { return g_open.r->flags ? g_open.r->flags(g_open.r->context) : 0; }
-void SetFlags(WORD f) {
-  if (g_open.r->setFlags) g_open.r->setFlags(g_open.r->context, f);
+WORD Flags(const WatermarkDialogRequest& r) { return r.flags ? r.flags(r.context) : 0; }
+void SetFlags(const WatermarkDialogRequest& r, WORD f) {
+  if (r.setFlags) r.setFlags(r.context, f);
 }
 
 bool SameId(LPCWSTR a, LPCWSTR b, bool foldCase) {
@@ -57,12 +60,14 @@ bool EntryAt(HandleList* list, LONG index, WatermarkListEntry* out) {
 void Enable(HWND d, int id, bool on) { EnableWindow(GetDlgItem(d, id), on ? TRUE : FALSE); }
 
 void Changed(HWND dialog) {
-  if (g_open.r->pageChanged) g_open.r->pageChanged(dialog, g_open.r->context);
+  const WatermarkDialogRequest& r = *RunOf(dialog).r;
+  if (r.pageChanged) r.pageChanged(dialog, r.context);
 }
 
 // The selection (or entry 0) made the working entry and the job's watermark.
 void ApplySelection(HWND dialog, bool useSelection) {
-  WatermarkDialogRequest& r = *g_open.r;
+  ListRun& o = RunOf(dialog);
+  WatermarkDialogRequest& r = *o.r;
   LRESULT index = 0;
   if (useSelection) {
     index = SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0);
@@ -71,20 +76,21 @@ void ApplySelection(HWND dialog, bool useSelection) {
   WatermarkListEntry e{};
   if (!EntryAt(r.list, static_cast<LONG>(index), &e)) return;
   CorrectWatermarkEntry(&e);
-  g_open.working = e;
+  o.working = e;
   if (r.apply) r.apply(r.context, e, index != 0);
   const bool on = index != 0 && r.mayChange;
   Enable(dialog, kWatermarkDelete, on);
   Enable(dialog, kWatermarkFirstPage, on);
   Enable(dialog, kWatermarkEdit, on);
-  SetFlags(static_cast<WORD>(index != 0 ? (Flags() | kSelected) : (Flags() & ~kSelected)));
+  SetFlags(r, static_cast<WORD>(index != 0 ? (Flags(r) | kSelected) : (Flags(r) & ~kSelected)));
   if (index == 1 && !r.table.infoModulePresent && (e.infoItems & kJobInfoMark)) Enable(dialog, kWatermarkDelete, false);
   if (r.show) r.show(dialog, r.context, e);
 }
 
 void FillListBox(HWND dialog) {
-  WatermarkDialogRequest& r = *g_open.r;
-  DefaultWatermarkDefinition(r.table, &g_open.working);
+  ListRun& o = RunOf(dialog);
+  WatermarkDialogRequest& r = *o.r;
+  DefaultWatermarkDefinition(r.table, &o.working);
   SendDlgItemMessageW(dialog, kWatermarkList, LB_RESETCONTENT, 0, 0);
   WCHAR none[64] = {};
   LoadResString(r.strings, 1702, none, 64);
@@ -92,22 +98,25 @@ void FillListBox(HWND dialog) {
   WatermarkListEntry e{};
   for (LONG i = 0; EntryAt(r.list, i, &e); ++i) {
     SendDlgItemMessageW(dialog, kWatermarkList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.id[0] ? e.text : none));
-    if (i && (Flags() & kSelected) && SameId(e.id, r.namedId.c_str(), true) && !selected) selected = i;
+    if (i && (Flags(r) & kSelected) && SameId(e.id, r.namedId.c_str(), true) && !selected) selected = i;
   }
   SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   Enable(dialog, kWatermarkDelete, selected != 0 && r.mayChange);
 }
 
 void Refresh(HWND dialog) {
-  g_open.refreshing = true;
+  ListRun& o = RunOf(dialog);
+  const WatermarkDialogRequest& r = *o.r;
+  o.refreshing = true;
   FillListBox(dialog);
   ApplySelection(dialog, true);
-  CheckDlgButton(dialog, kWatermarkFirstPage, (Flags() & kFirstPage) ? BST_CHECKED : BST_UNCHECKED);
-  g_open.refreshing = false;
+  CheckDlgButton(dialog, kWatermarkFirstPage, (Flags(r) & kFirstPage) ? BST_CHECKED : BST_UNCHECKED);
+  o.refreshing = false;
 }
 
 void NewDefinition(HWND dialog) {
-  WatermarkDialogRequest& r = *g_open.r;
+  ListRun& o = RunOf(dialog);
+  WatermarkDialogRequest& r = *o.r;
   if (r.list && r.list->count >= kWatermarkListLimit) {
     ShowDialogWarning(dialog, r.strings, 3905);
     return;
@@ -115,7 +124,7 @@ void NewDefinition(HWND dialog) {
   if (!r.edit) return;
   const LRESULT was = SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0);
   ApplySelection(dialog, false);
-  WatermarkListEntry e = g_open.working;
+  WatermarkListEntry e = o.working;
   if (r.edit(dialog, r.context, &e)) {
     e.id[0] = 0;
     if (StoreWatermarkDefinition(r.list, &e) == 1) {
@@ -124,7 +133,7 @@ void NewDefinition(HWND dialog) {
     }
     ApplySelection(dialog, true);
     Changed(dialog);
-    g_open.edited = true;
+    o.edited = true;
   } else {
     SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, static_cast<WPARAM>(was < 0 ? 0 : was), 0);
     ApplySelection(dialog, true);
@@ -134,7 +143,7 @@ void NewDefinition(HWND dialog) {
 
 // An edited definition stored under its key, its list line following.
 void UpdateListEntry(HWND dialog, WatermarkListEntry* e) {
-  if (!e->id[0] || StoreWatermarkDefinition(g_open.r->list, e) != 1) return;
+  if (!e->id[0] || StoreWatermarkDefinition(RunOf(dialog).r->list, e) != 1) return;
   const LRESULT at = SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0);
   SendDlgItemMessageW(dialog, kWatermarkList, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
   SendDlgItemMessageW(dialog, kWatermarkList, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e->text));
@@ -142,14 +151,15 @@ void UpdateListEntry(HWND dialog, WatermarkListEntry* e) {
 }
 
 void EditDefinition(HWND dialog) {
-  WatermarkDialogRequest& r = *g_open.r;
+  ListRun& o = RunOf(dialog);
+  WatermarkDialogRequest& r = *o.r;
   if (!r.edit) return;
-  WatermarkListEntry e = g_open.working;
+  WatermarkListEntry e = o.working;
   if (r.edit(dialog, r.context, &e)) {
     UpdateListEntry(dialog, &e);
     ApplySelection(dialog, true);
     Changed(dialog);
-    g_open.edited = true;
+    o.edited = true;
   }
   SetFocus(GetDlgItem(dialog, kWatermarkList));
 }
@@ -157,33 +167,35 @@ void EditDefinition(HWND dialog) {
 // A host leaving the dialog (WM_USER): the check box into the flags word;
 // an edited definition with text may be stored first.
 void Leave(HWND dialog) {
-  WatermarkDialogRequest& r = *g_open.r;
+  ListRun& o = RunOf(dialog);
+  WatermarkDialogRequest& r = *o.r;
   const bool checked = IsDlgButtonChecked(dialog, kWatermarkFirstPage) == BST_CHECKED;
-  SetFlags(static_cast<WORD>(checked ? (Flags() | kFirstPage) : (Flags() & ~kFirstPage)));
+  SetFlags(r, static_cast<WORD>(checked ? (Flags(r) | kFirstPage) : (Flags(r) & ~kFirstPage)));
   WCHAR text[64] = {};
   GetDlgItemTextW(dialog, 1011, text, 64);
-  if (!r.leaveQuestion || !g_open.edited || !text[0] || !IsWindowEnabled(GetDlgItem(dialog, kWatermarkChanged))) return;
+  if (!r.leaveQuestion || !o.edited || !text[0] || !IsWindowEnabled(GetDlgItem(dialog, kWatermarkChanged))) return;
   WCHAR question[256] = {}, caption[128] = {};
   if (LoadResString(r.strings, r.leaveQuestion, question, 256) <= 0) return;
   LoadResString(r.strings, 3801, caption, 128);
   if (MessageBoxW(dialog, question, caption, MB_YESNO) != IDYES) return;
-  WatermarkListEntry e = g_open.working;
+  WatermarkListEntry e = o.working;
   std::memcpy(e.text, text, sizeof text);
   UpdateListEntry(dialog, &e);
   ApplySelection(dialog, true);
 }
 
 void DeleteDefinition(HWND dialog) {
-  WatermarkDialogRequest& r = *g_open.r;
+  ListRun& o = RunOf(dialog);
+  WatermarkDialogRequest& r = *o.r;
   WCHAR question[256] = {}, caption[128] = {};
   if (LoadResString(r.strings, 3802, question, 256) > 0) {
     LoadResString(r.strings, 3801, caption, 128);
     if (MessageBoxW(dialog, question, caption, MB_YESNO | MB_ICONWARNING) == IDNO) return;
   }
   HGLOBAL doomed = nullptr;
-  if (r.list && g_open.working.id[0] && HandleListBeginIteration(r.list)) {
+  if (r.list && o.working.id[0] && HandleListBeginIteration(r.list)) {
     for (void* p = HandleListFirst(r.list); p; p = HandleListNext(r.list))
-      if (SameId(static_cast<WatermarkListEntry*>(p)->id, g_open.working.id, false)) {
+      if (SameId(static_cast<WatermarkListEntry*>(p)->id, o.working.id, false)) {
         doomed = r.list->iterators->item;
         HandleListEndIteration(r.list);
         break;
@@ -196,33 +208,35 @@ void DeleteDefinition(HWND dialog) {
   SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, 0, 0);
   ApplySelection(dialog, true);
   Changed(dialog);
-  g_open.edited = false;
+  o.edited = false;
   SetFocus(GetDlgItem(dialog, kWatermarkList));
 }
 
 // The DEVMODE changed under the dialog (defaults, a saved setting): the
 // entry it names now chosen.
 void Reselect(HWND dialog) {
-  WatermarkDialogRequest& r = *g_open.r;
+  ListRun& o = RunOf(dialog);
+  WatermarkDialogRequest& r = *o.r;
   if (r.namedIdOf) r.namedId = r.namedIdOf(r.context);
   Refresh(dialog);
 }
 void Reselected(HWND dialog, void*, bool) { Reselect(dialog); }
 
 void Cancel(HWND dialog) {
-  WatermarkDialogRequest& r = *g_open.r;
+  ListRun& o = RunOf(dialog);
+  WatermarkDialogRequest& r = *o.r;
   if (r.list) {
     HandleListClear(r.list);
     LoadWatermarkList(r.table, r.list, nullptr, nullptr);
   }
   // The first-page bit as it was; the definition chosen at the start again
   // (none when it is no longer listed).
-  SetFlags(static_cast<WORD>((Flags() & ~(kFirstPage | kSelected)) | g_open.flagsAtStart));
-  if (!SameId(g_open.working.id, g_open.idAtStart.c_str(), false)) {
-    r.namedId = g_open.idAtStart;
+  SetFlags(r, static_cast<WORD>((Flags(r) & ~(kFirstPage | kSelected)) | o.flagsAtStart));
+  if (!SameId(o.working.id, o.idAtStart.c_str(), false)) {
+    r.namedId = o.idAtStart;
     Refresh(dialog);
   }
-  SetFlags(static_cast<WORD>((Flags() & ~kFirstPage) | (g_open.flagsAtStart & kFirstPage)));
+  SetFlags(r, static_cast<WORD>((Flags(r) & ~kFirstPage) | (o.flagsAtStart & kFirstPage)));
   EndDialog(dialog, IDCANCEL);
 }
 
@@ -238,29 +252,36 @@ void CorrectWatermarkEntry(WatermarkListEntry* e) {
 }
 
 INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* run = reinterpret_cast<ListRun*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG: {
-      g_open = {};
-      g_open.r = reinterpret_cast<WatermarkDialogRequest*>(lparam);
-      if (!g_open.r) return TRUE;
+      auto* r = reinterpret_cast<WatermarkDialogRequest*>(lparam);
+      // A caller's value there before this is not ours to free.
+      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(r ? new ListRun{r} : nullptr));
+      if (!r) return TRUE;
+      run = &RunOf(dialog);
       WCHAR title[128] = {};
-      if (LoadResString(g_open.r->strings, 2006, title, 128) > 0) SetWindowTextW(dialog, title);
-      if (g_open.r->font) SendMessageW(dialog, WM_SETFONT, g_open.r->font, 0);
-      if (g_open.r->settings.fill) g_open.r->settings.fill(dialog, g_open.r->context);
+      if (LoadResString(r->strings, 2006, title, 128) > 0) SetWindowTextW(dialog, title);
+      if (r->font) SendMessageW(dialog, WM_SETFONT, r->font, 0);
+      if (r->settings.fill) r->settings.fill(dialog, r->context);
       Refresh(dialog);
-      g_open.flagsAtStart = static_cast<WORD>(Flags() & (kFirstPage | kSelected));
-      g_open.idAtStart = g_open.working.id;
+      run->flagsAtStart = static_cast<WORD>(Flags(*r) & (kFirstPage | kSelected));
+      run->idAtStart = run->working.id;
       for (int id : {kWatermarkList, kWatermarkNew, 20, 21, 141, 142, 143})
-        if (!g_open.r->mayChange) Enable(dialog, id, false);
+        if (!r->mayChange) Enable(dialog, id, false);
       return TRUE;
     }
+    case WM_DESTROY:
+      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      delete run;
+      return FALSE;
     case WM_COMMAND: {
-      if (!g_open.r) {
+      if (!run) {
         if (LOWORD(wparam) == IDCANCEL || LOWORD(wparam) == IDOK) EndDialog(dialog, LOWORD(wparam));
         return TRUE;
       }
       const int id = LOWORD(wparam), code = HIWORD(wparam);
-      WatermarkDialogRequest& r = *g_open.r;
+      WatermarkDialogRequest& r = *run->r;
       if (id != 21 &&
           AnswerSettingCommand(dialog, r.settings, r.context, id, code, Reselected, &r) != SettingCommand::kNotOurs)
         return TRUE;
@@ -278,8 +299,8 @@ INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM l
         case kWatermarkList:
           if (code == LBN_SELCHANGE) {
             ApplySelection(dialog, true);
-            if (!g_open.refreshing) {
-              g_open.edited = false;
+            if (!run->refreshing) {
+              run->edited = false;
               Changed(dialog);
             }
           } else if (code == LBN_DBLCLK && SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0) > 0) {
@@ -290,13 +311,12 @@ INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM l
         case kWatermarkDelete: DeleteDefinition(dialog); return TRUE;
         case kWatermarkEdit: EditDefinition(dialog); return TRUE;
         case kWatermarkFirstPage:
-          SetFlags(static_cast<WORD>(Flags() ^ kFirstPage));
-          CheckDlgButton(dialog, kWatermarkFirstPage, (Flags() & kFirstPage) ? BST_CHECKED : BST_UNCHECKED);
+          SetFlags(r, static_cast<WORD>(Flags(r) ^ kFirstPage));
+          CheckDlgButton(dialog, kWatermarkFirstPage, (Flags(r) & kFirstPage) ? BST_CHECKED : BST_UNCHECKED);
           Changed(dialog);
           return TRUE;
         case IDOK:
-          if (g_open.r->list && !SaveWatermarkList(g_open.r->table, g_open.r->list) && g_open.r->notSaved)
-            ShowDialogWarning(dialog, g_open.r->strings, g_open.r->notSaved);
+          if (r.list && !SaveWatermarkList(r.table, r.list) && r.notSaved) ShowDialogWarning(dialog, r.strings, r.notSaved);
           EndDialog(dialog, IDOK);
           return TRUE;
         case IDCANCEL: Cancel(dialog); return TRUE;
@@ -304,13 +324,13 @@ INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM l
       }
     }
     case WM_USER:
-      if (!g_open.r) return FALSE;
+      if (!run) return FALSE;
       Leave(dialog);
       return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU:
-      if (!g_open.r || !g_open.r->help) return FALSE;
-      ShowContextHelpPopup(HelpTarget(message, wparam, lparam), g_open.r->help, g_open.r->helpFile);
+      if (!run || !run->r->help) return FALSE;
+      ShowContextHelpPopup(HelpTarget(message, wparam, lparam), run->r->help, run->r->helpFile);
       return TRUE;
     default: return FALSE;
   }

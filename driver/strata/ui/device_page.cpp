@@ -68,11 +68,10 @@ WORD WordFromInstalled(UINT installed, WORD start) {
 int TraysFromInstalled(UINT installed) {
   return !(installed & 0x1) ? 1 : !(installed & 0x2) ? 2 : !(installed & 0x4) ? 3 : (installed & 0x8) ? 5 : 4;
 }
-// The page's network read: the count only where the model lets the trays
-// be set, the feeder from 0x10.
-DWORD g_pageCapFlags = 0;
-WORD PageFromInstalled(UINT installed, WORD start, const DeviceOptionDefaults&, int* trays, bool* feeder) {
-  if (g_pageCapFlags & 0x4000000) *trays = TraysFromInstalled(installed);
+// The page's network read: the count only where the page's model lets the
+// trays be set, the feeder from 0x10.
+WORD PageFromInstalled(const DeviceSettingsRequest& r, UINT installed, WORD start, int* trays, bool* feeder) {
+  if (r.capFlags & 0x4000000) *trays = TraysFromInstalled(installed);
   *feeder = (installed & 0x10) != 0;
   return WordFromInstalled(installed, start);
 }
@@ -175,7 +174,6 @@ INT_PTR CALLBACK StrataDeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM
       r->family = s->caps.modelId.get();
       r->finisherWord = &s->caps.finisherType;
       r->capFlags = s->caps.flags.get();
-      g_pageCapFlags = r->capFlags;
       r->helpFile = StrataHelpFilePath();
       r->netModules[0] = ConfiguredNetModule(r->model.c_str());
       r->netModules[1] = kNetModule;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/language.h"
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/ui/page_defaults.h"
@@ -27,12 +28,7 @@ constexpr ContextHelpId kPosterHelp[] = {{810, 5341}, {811, 5341}, {812, 5341}, 
 COLORREF g_customColours[16] = {0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0,
                                 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0};
 
-// The open dialog's request; one page layout dialog at a time (the custom
-// poster dialog it opens shares it).
-PageLayoutRequest g_request;
-
 StrataUiState* StateOf(void* context) { return static_cast<StrataUiState*>(context); }
-
 
 PageLayoutRequest RequestFor(StrataUiState* s) {
   PageLayoutRequest r;
@@ -86,32 +82,51 @@ const PageLayoutTable kStrataPageLayout = {
     false,  // F1 gives no popup
 };
 
+// Each dialog owns the request made for it on its window (GWLP_USERDATA:
+// the shared procedures keep their runs in DWLP_USER) from WM_INITDIALOG to
+// WM_DESTROY, so that two sheets' dialogs live at once apart.
 INT_PTR CALLBACK StrataPageLayoutDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    auto* s = reinterpret_cast<StrataUiState*>(lparam);
-    if (!s || !s->working) return TRUE;
-    g_request = RequestFor(s);
-    g_request.font = SendMessageW(GetParent(d), WM_GETFONT, 0, 0);
-    return PageLayoutDlgProc(d, message, wparam, reinterpret_cast<LPARAM>(&g_request));
-  }
-  return PageLayoutDlgProc(d, message, wparam, lparam);
+  return ForwardWithRequest<PageLayoutRequest>(d, message, wparam, lparam, PageLayoutDlgProc, [d](LPARAM p) {
+    auto* s = reinterpret_cast<StrataUiState*>(p);
+    if (!s || !s->working) return static_cast<PageLayoutRequest*>(nullptr);
+    auto* r = new PageLayoutRequest(RequestFor(s));
+    r->font = SendMessageW(GetParent(d), WM_GETFONT, 0, 0);
+    return r;
+  });
 }
+
+namespace {
+
+// The request of `d` when it is an open page layout dialog of this module
+// over `s`; null for any other window.
+PageLayoutRequest* LayoutRequestOf(HWND d, const StrataUiState* s) {
+  if (!d || GetWindowLongPtrW(d, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&StrataPageLayoutDlgProc)) return nullptr;
+  auto* r = reinterpret_cast<PageLayoutRequest*>(GetWindowLongPtrW(d, GWLP_USERDATA));
+  return r && r->context == s ? r : nullptr;
+}
+
+}  // namespace
 
 INT_PTR CALLBACK StrataCustomPosterDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<StrataUiState*>(lparam);
     if (!s || !s->working) return TRUE;
-    // Opened on its own, not from the page layout dialog.
-    if (g_request.context != s) g_request = RequestFor(s);
-    return CustomPosterDlgProc(d, message, wparam, reinterpret_cast<LPARAM>(&g_request));
+    // Opened from the page layout dialog of its sheet it works on that
+    // dialog's request; opened on its own it holds one of its own.
+    PageLayoutRequest* r = LayoutRequestOf(GetParent(d), s);
+    if (!r) HoldWindowRequest(d, r = new PageLayoutRequest(RequestFor(s)));
+    return CustomPosterDlgProc(d, message, wparam, reinterpret_cast<LPARAM>(r));
   }
-  return CustomPosterDlgProc(d, message, wparam, lparam);
+  const INT_PTR result = CustomPosterDlgProc(d, message, wparam, lparam);
+  if (message == WM_DESTROY) HoldWindowRequest<PageLayoutRequest>(d, nullptr);
+  return result;
 }
 
 BOOL StrataInitPageLayoutDlg(HWND d, StrataUiState* s) {
   if (!s || !s->working) return FALSE;
-  if (g_request.context != s) g_request = RequestFor(s);
-  return InitPageLayoutDlg(d, &g_request);
+  if (PageLayoutRequest* r = LayoutRequestOf(d, s)) return InitPageLayoutDlg(d, r);
+  PageLayoutRequest once = RequestFor(s);
+  return InitPageLayoutDlg(d, &once);
 }
 
 int StrataFillGutterPositionCombo(HWND d, StrataUiState* s) {

@@ -113,9 +113,26 @@ class FontDialogTest : public ze::testing::CoreTest {
     return r;
   }
   INT_PTR Run(FontDialogRequest& r, std::function<void(HWND)> user) {
-    static const std::vector<BYTE> t = Template();
     ze::ui::QueueDialogAnswer([user](const ze::ui::ModalDialog& d) { user(d.window); });
-    return DialogBoxIndirectParamW(nullptr, t.data(), nullptr, FontSubstitutionDlgProc, reinterpret_cast<LPARAM>(&r));
+    return Box(r, nullptr);
+  }
+  // The dialog over `r`, owned by `parent`.
+  static INT_PTR Box(FontDialogRequest& r, HWND parent) {
+    static const std::vector<BYTE> t = Template();
+    return DialogBoxIndirectParamW(nullptr, t.data(), parent, FontSubstitutionDlgProc, reinterpret_cast<LPARAM>(&r));
+  }
+  // DejaVu Sans once more, installed under a family name whose first letter
+  // is `first`: every UTF-16 "DejaVu Sans" of its name table changed.
+  static HANDLE AddRenamedFace(char first) {
+    std::vector<char> bytes = ze::testing::DejaVuSansBytes();
+    const std::string wanted("\0D\0e\0j\0a\0V\0u\0 \0S\0a\0n\0s", 22);
+    int renamed = 0;
+    for (size_t at = 0; (at = std::string_view(bytes.data(), bytes.size()).find(wanted, at)) != std::string::npos;
+         at += wanted.size(), ++renamed)
+      bytes[at + 1] = first;
+    if (!renamed) return nullptr;
+    DWORD count = 0;
+    return AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &count);
   }
   static int Row(HWND d, int list, const std::u16string& text) {
     return static_cast<int>(SendDlgItemMessageW(d, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -219,6 +236,52 @@ TEST_F(FontDialogTest, CancelPutsBackTheWordsAndReloadsTheList) {
   EXPECT_EQ(List(), (Entries{{u"Courier New", 0}, {u"Arial", 1}}));
 }
 
+// A second dialog over another sheet's DEVMODE and list, opened over the
+// first and closed again, leaves the first its own: a printer font chosen
+// after it substitutes the face chosen in the first, and the first one's
+// Cancel puts back its own two words, not the other's.
+TEST_F(FontDialogTest, ADialogKeepsItsFaceAndCancelValuesWhileAnotherComesAndGoes) {
+  HANDLE renamed = AddRenamedFace('X');
+  ASSERT_NE(renamed, nullptr);
+  Fonts(u"Arial");
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    HandleListClear(&list_);
+    ASSERT_TRUE(Load());
+    dm_[98] = 4, dm_[812] = 1;
+    std::vector<BYTE> otherDm = dm_;
+    otherDm[98] = 2, otherDm[812] = 0;  // download, no table
+    HandleList otherList{};
+    HandleListInit(&otherList, sizeof(FontSubstEntry));
+    FontDialogRequest first = Request(), other = Request();
+    other.devmode = otherDm.data();
+    other.list = &otherList;
+    other.load = nullptr;
+    other.save = nullptr;
+    ze::ui::TakeMessageBoxes();
+    EXPECT_EQ(Run(first, [&](HWND d) {
+                ze::ui::ChooseListItem(d, 1622, Row(d, 1622, u"XejaVu Sans"));
+                ze::ui::PressButton(d, 1612);  // download
+                ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& e) {
+                  ze::ui::ChooseListItem(e.window, 1622, Row(e.window, 1622, u"DejaVu Sans"));
+                  ze::ui::PressButton(e.window, 1611);  // substitute
+                  ze::ui::PressButton(e.window, secondEnd);
+                });
+                EXPECT_EQ(Box(other, d), secondEnd);
+                ze::ui::ChooseListItem(d, 1624, Row(d, 1624, u"Helvetica"));
+                EXPECT_EQ(List(), (Entries{{u"Courier New", 0}, {u"Arial", 1}, {u"XejaVu Sans", 1}}));
+                ze::ui::PressButton(d, IDCANCEL);
+              }),
+              IDCANCEL);
+    EXPECT_EQ(dm_[98], 4);
+    EXPECT_EQ(dm_[812], 1);
+    EXPECT_EQ(otherDm[98], secondEnd == IDOK ? 4 : 2);
+    EXPECT_EQ(otherDm[812], 0);
+    HandleListClear(&otherList);
+  }
+  RemoveFontMemResourceEx(renamed);
+}
+
 TEST_F(FontDialogTest, SameNamedFontsSubstituteTheirFacesOnce) {
   Fonts(u"Arial");
   ASSERT_TRUE(Load());
@@ -275,17 +338,8 @@ TEST_F(FontDialogTest, At93KeysTheRestIsNotRead) {
 }
 
 TEST_F(FontDialogTest, VerticalFacesAreNotOffered) {
-  // The same font once more under a vertical ("@") family name: every
-  // UTF-16 "DejaVu Sans" of its name table becomes "@ejaVu Sans".
-  std::vector<char> bytes = ze::testing::DejaVuSansBytes();
-  const std::string wanted("\0D\0e\0j\0a\0V\0u\0 \0S\0a\0n\0s", 22);
-  int renamed = 0;
-  for (size_t at = 0; (at = std::string_view(bytes.data(), bytes.size()).find(wanted, at)) != std::string::npos;
-       at += wanted.size(), ++renamed)
-    bytes[at + 1] = '@';
-  ASSERT_GT(renamed, 0);
-  DWORD count = 0;
-  HANDLE vertical = AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &count);
+  // The same font once more under a vertical ("@") family name.
+  HANDLE vertical = AddRenamedFace('@');
   ASSERT_NE(vertical, nullptr);
   int found = 0;
   EnumFontFamiliesW(nullptr, u"@ejaVu Sans",

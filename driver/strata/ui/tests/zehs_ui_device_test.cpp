@@ -58,8 +58,8 @@ class ZehsUiDeviceTest : public StrataSheetTest {
     OpenModule();
   }
   // What the printer reports to the option modules.
-  void Report(const char16_t* key, const char16_t* value) {
-    WritePrivateProfileStringW(kPrinter, key, value, (windows_ + u"\\ZRNETOPT.INI").c_str());
+  void Report(const char16_t* key, const char16_t* value, const char16_t* printer = kPrinter) {
+    WritePrivateProfileStringW(printer, key, value, (windows_ + u"\\ZRNETOPT.INI").c_str());
   }
   // The options as stored: printer data and the machine INI's mirror.
   void SetStored(const char16_t* name, DWORD value) {
@@ -99,8 +99,9 @@ class ZehsUiDeviceTest : public StrataSheetTest {
     return dm ? dm->dmDuplex.get() : 0;
   }
   // The printer sheet; the script acts on the device page; OK.
-  void Sheet(const std::function<void(HWND)>& script, bool accept = true) {
-    DEVICEPROPERTYHEADER h{sizeof h, 0, printer_, name()};
+  void Sheet(const std::function<void(HWND)>& script, bool accept = true) { SheetOf(printer_, name(), script, accept); }
+  void SheetOf(HANDLE printer, LPWSTR name, const std::function<void(HWND)>& script, bool accept) {
+    DEVICEPROPERTYHEADER h{sizeof h, 0, printer, name};
     ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(Export<SheetFn>("DrvDevicePropertySheets")),
                                reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
                                  HWND page = s.PageWith(412);
@@ -247,6 +248,40 @@ TEST_F(ZehsUiDeviceTest, APageKeepsItsRequestWhileAnotherSheetComesAndGoes) {
     });
     EXPECT_EQ(Data(u"SourceOption"), 0x101u);
   }
+}
+
+// Two printer sheets of different models at once: after the other's page
+// came and went, the first page's read asks its own printer and counts the
+// trays by its own model, whose trays are set on the page (the other's are
+// not).
+TEST_F(ZehsUiDeviceTest, ANetworkReadKeepsToItsOwnPageWhileAnotherComesAndGoes) {
+  EditFile(folder_ + "/driver/ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\nOptionTray=Yes\n");
+  Open();
+  const std::string otherFolder = root_ + "/printer-1500";
+  std::filesystem::copy(folder_, otherFolder, std::filesystem::copy_options::recursive);
+  EditFile(otherFolder + "/printer.ini", "DriverName=CORALTYPE S7200 STRATA", "DriverName=CORALTYPE S1500M STRATA");
+  EditFile(otherFolder + "/printer.ini", "\nName=CORALTYPE S7200 STRATA", "\nName=CORALTYPE S1500M STRATA");
+  std::u16string otherName = u"Strata in room 3";
+  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(otherName.data(), otherFolder));
+  HANDLE other = nullptr;
+  ASSERT_TRUE(OpenPrinterW(otherName.data(), &other, nullptr));
+  SetStored(u"SourceOption", 0);
+  SetStored(u"DeviceOption", 0);
+  for (const char16_t* printer : {kPrinter, otherName.c_str()}) {
+    Report(u"Port", u"1", printer);
+    Report(u"Capable", u"1", printer);
+  }
+  Report(u"Installed", u"211");  // trays 1 and 2, 0x10, 0x40, 0x80
+  Report(u"Installed", u"0", otherName.c_str());
+  Sheet([&](HWND page) {
+    SheetOf(other, otherName.data(), [](HWND otherPage) { EXPECT_TRUE(IsWindowVisible(GetDlgItem(otherPage, 432))); }, false);
+    ASSERT_TRUE(ze::ui::PressButton(page, 432));
+    EXPECT_EQ(Text(page, 412), u"3");
+    EXPECT_EQ(IsDlgButtonChecked(page, 2750), static_cast<UINT>(BST_CHECKED));
+  });
+  ClosePrinter(other);
+  EXPECT_EQ(Data(u"SourceOption"), 0x102u);
+  EXPECT_EQ(Data(u"DeviceOption"), 0xBu);
 }
 
 // The page's own read through the network module: the feeder bit from

@@ -817,6 +817,32 @@ TEST_F(ZehsUiSetupTest, PageLayoutCancelRestoresAndOkShowsTheLayout) {
   ExpectMergesUnchanged(out);
 }
 
+// A second sheet's page layout dialog opened over the first one's and
+// closed again leaves the first dialog its own request: the first one's
+// choice after it reaches its own sheet, and the other sheet keeps what
+// its dialog did.
+TEST_F(ZehsUiSetupTest, APageLayoutDialogKeepsItsRequestWhileAnotherSheetsComesAndGoes) {
+  Open();
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    std::vector<BYTE> other;
+    const std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
+      OpenPageLayout(page, [&](HWND d) {
+        other = Run(&dm_, [&](HWND otherPage) {
+          OpenPageLayout(otherPage, [&](HWND e) {
+            ASSERT_TRUE(ze::ui::ChooseComboItem(e, 721, 1));  // 2 pages per sheet
+            ze::ui::PressButton(e, secondEnd);
+          });
+        });
+        ASSERT_TRUE(ze::ui::ChooseComboItem(d, 721, 2));  // 4 pages per sheet
+        ze::ui::PressButton(d, IDOK);
+      });
+    });
+    EXPECT_EQ(As(out).pagesPerSheet.get(), 4);
+    EXPECT_EQ(As(other).pagesPerSheet.get(), secondEnd == IDOK ? 2 : 1);
+  }
+}
+
 // A right-click opens the control's popup, F1 none; the help button and
 // the custom poster dialog's help take the module's topics; the custom
 // poster's grid is stored on OK of both dialogs.
