@@ -16,8 +16,9 @@ import math
 import os
 import struct
 import sys
-import zipfile
 import zlib
+
+from xps_package import write_package
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 NS = "http://schemas.microsoft.com/xps/2005/06"
@@ -149,24 +150,6 @@ TYPES = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.ope
          'ContentType="application/vnd.ms-opentype"/><Default Extension="png" ContentType="image/png"/></Types>')
 
 
-def package(path, pages, resources):
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        def add(name, data):
-            z.writestr(zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
-        add("[Content_Types].xml", TYPES)
-        add("_rels/.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.'
-            'org/package/2006/relationships"><Relationship Id="R0" Type="http://schemas.microsoft.com/xps/2005/06/'
-            'fixedrepresentation" Target="/FixedDocSeq.fdseq"/></Relationships>')
-        add("FixedDocSeq.fdseq", f'<FixedDocumentSequence xmlns="{NS}"><DocumentReference '
-            'Source="/Documents/1/FixedDoc.fdoc"/></FixedDocumentSequence>')
-        add("Documents/1/FixedDoc.fdoc", f'<FixedDocument xmlns="{NS}">' +
-            "".join(f'<PageContent Source="Pages/{i + 1}.fpage"/>' for i in range(len(pages))) + "</FixedDocument>")
-        for i, page in enumerate(pages):
-            add(f"Documents/1/Pages/{i + 1}.fpage", page)
-        for name, data in resources.items():
-            add("Resources/" + name, data)
-
-
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -182,8 +165,8 @@ def main():
         f.write(gdi_script(PAGES, FONT))
     with open(FONT, "rb") as f:
         font = f.read()
-    package(os.path.join(out, "gdi_roads.xps"), [xps_page(n) for n in range(PAGES)],
-            {"photo.png": picture, "DejaVuSans.ttf": font})
+    write_package(os.path.join(out, "gdi_roads.xps"), TYPES, [xps_page(n) for n in range(PAGES)],
+                  {"photo.png": picture, "DejaVuSans.ttf": font})
     print(out)
 
 

@@ -20,8 +20,9 @@ import math
 import os
 import struct
 import sys
-import zipfile
 import zlib
+
+from xps_package import write_package
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -451,25 +452,7 @@ TYPES = ('<?xml version="1.0" encoding="UTF-8"?>'
 
 
 def package(path, pages, resources, font):
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        def add(name, data):
-            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
-            # Pictures go stored, as office programs write them.
-            info.compress_type = zipfile.ZIP_STORED if name.endswith(".jpg") else zipfile.ZIP_DEFLATED
-            z.writestr(info, data)
-        add("[Content_Types].xml", TYPES)
-        add("_rels/.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.'
-            'org/package/2006/relationships"><Relationship Id="R0" Type="http://schemas.microsoft.com/xps/2005/06/'
-            'fixedrepresentation" Target="/FixedDocSeq.fdseq"/></Relationships>')
-        add("FixedDocSeq.fdseq", f'<FixedDocumentSequence xmlns="{NS}"><DocumentReference '
-            'Source="/Documents/1/FixedDoc.fdoc"/></FixedDocumentSequence>')
-        add("Documents/1/FixedDoc.fdoc", f'<FixedDocument xmlns="{NS}">' +
-            "".join(f'<PageContent Source="Pages/{i + 1}.fpage"/>' for i in range(len(pages))) + "</FixedDocument>")
-        for i, page in enumerate(pages):
-            add(f"Documents/1/Pages/{i + 1}.fpage", page)
-        add("Resources/Fonts/DejaVuSans.ttf", font)
-        for name, data in resources.items():
-            add("Resources/" + name, data)
+    write_package(path, TYPES, pages, dict({"Fonts/DejaVuSans.ttf": font}, **resources))
 
 
 def main():
@@ -478,10 +461,13 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     # The photos take a while to code: they are kept beside the documents and
-    # made again only when this script changes.
+    # made again only when this script or its package writer changes.
     stamp = os.path.join(out, ".made-by")
-    with open(os.path.abspath(__file__), "rb") as f:
-        me = str(zlib.crc32(f.read()))
+    me = 0
+    for source in (os.path.abspath(__file__), os.path.join(HERE, "xps_package.py")):
+        with open(source, "rb") as f:
+            me = zlib.crc32(f.read(), me)
+    me = str(me)
     if os.path.exists(stamp) and open(stamp).read() == me and all(
             os.path.exists(os.path.join(out, n)) for n in ("office.xps", "slides.xps", "brushes.xps",
                                                            "linear/office_1.xps", "linear/office_6.xps",

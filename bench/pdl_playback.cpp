@@ -15,6 +15,7 @@
 #include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/pdl/band_painter.h"
 #include "xpsripfilter/pdl/page_editor.h"
+#include "bench/pdl_solid_page.h"
 #include "bench/ratio_reporter.h"
 
 namespace {
@@ -65,16 +66,7 @@ bool RecordAndPaint(const std::vector<Box>& boxes, BandRaster& raster)
     bool ok;
     {
         PetitPageEditor editor;
-        editor.StartPage();
-        editor.SetPageSize(kWidth, kHeight);
-        editor.BeginRecording(600, 600);
-        editor.ResetSourcePattern();
-        PdlSource solid;
-        solid.kind = PdlSource::kSolid;
-        const BYTE colour[4] = {0x20, 0x40, 0x60, 0x80};
-        std::memcpy(solid.colour, colour, 4);
-        solid.alphaFlag = 1;
-        editor.SetPaintSource(3, solid);
+        ze::bench::StartSolidPage(editor, kWidth, kHeight);
         for (const Box& b : boxes) editor.FillRectangle(b.x, b.y, b.w, b.h);
         ok = editor.RenderPage() && PaintBand(*editor.Page()->layers->Band(0), raster);
     }

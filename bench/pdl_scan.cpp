@@ -18,6 +18,7 @@
 #include "xpsripfilter/pdl/band_painter.h"
 #include "xpsripfilter/pdl/page_editor.h"
 #include "xpsripfilter/pdl/pdl_scan_convert.h"
+#include "bench/pdl_solid_page.h"
 #include "bench/ratio_reporter.h"
 
 namespace {
@@ -78,19 +79,7 @@ public:
     }
 };
 
-void StartEditor(PetitPageEditor& editor)
-{
-    editor.StartPage();
-    editor.SetPageSize(kWidth, kHeight);
-    editor.BeginRecording(600, 600);
-    editor.ResetSourcePattern();
-    PdlSource solid;
-    solid.kind = PdlSource::kSolid;
-    const BYTE colour[4] = {0x20, 0x40, 0x60, 0x80};
-    std::memcpy(solid.colour, colour, 4);
-    solid.alphaFlag = 1;
-    editor.SetPaintSource(3, solid);
-}
+void StartEditor(PetitPageEditor& editor) { ze::bench::StartSolidPage(editor, kWidth, kHeight); }
 
 // Converts the page; the trapezoids emitted, or -1.
 long long Convert(PetitPageEditor& editor)

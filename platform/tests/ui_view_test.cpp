@@ -17,15 +17,7 @@
 
 namespace {
 
-ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* text, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
-  ze::ui::DialogItem i;
-  i.id = id;
-  i.window_class.ordinal = atom;
-  i.title.text = text;
-  i.style = WS_CHILD | WS_VISIBLE | style;
-  i.x = x, i.y = y, i.cx = cx, i.cy = cy;
-  return i;
-}
+constexpr auto Item = ze::ui::ChildItem;
 
 std::vector<BYTE> Template(std::vector<ze::ui::DialogItem> items) {
   ze::ui::DialogTemplate t;

@@ -194,4 +194,17 @@ std::u16string ClassName(const TemplateName& name) {
   }
 }
 
+DialogItem ChildItem(DWORD id, WORD atom, const char16_t* title, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+  DialogItem i;
+  i.id = id;
+  i.window_class.ordinal = atom;
+  if (title) i.title.text = title;
+  i.style = WS_CHILD | WS_VISIBLE | style;
+  i.x = x;
+  i.y = y;
+  i.cx = cx;
+  i.cy = cy;
+  return i;
+}
+
 }  // namespace ze::ui

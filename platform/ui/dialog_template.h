@@ -57,6 +57,10 @@ struct DialogTemplate {
 bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate& out);
 std::vector<BYTE> BuildDialogTemplate(const DialogTemplate& dialog);
 
+// A shown child control of a predefined class (`atom`), `style` added to
+// WS_CHILD | WS_VISIBLE; a null title is an empty one.
+DialogItem ChildItem(DWORD id, WORD atom, const char16_t* title, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy);
+
 // The class name a template name stands for ("Button" for 0x0080).
 std::u16string ClassName(const TemplateName& name);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/common/job/job_info.h"
 #include "platform/files/paths.h"
 #include "platform/files/file_io.h"
 #include "platform/ipc/ipc.h"
@@ -136,10 +137,10 @@ BOOL ReadApplicationName(PsOutput& out, HANDLE printer, const PsJobInfoRecord& r
   const std::string application = ze::Utf16ToCodePage(CP_ACP, ReadHandedOffName(printer, record.jobId), kNameBytes);
   auto get = reinterpret_cast<PFN_GetJobInfoCmd>(GetProcAddress(module, "GetJobInfoCmd"));
   if (get) {
-    PsJobInfoRequest2 request2{record.printerName.c_str(), record.capabilityPath.c_str(), record.jobId,
-                               GetNupCount(nup_index), application.c_str(), 0};
-    PsJobInfoRequest0 request0{record.printerName.c_str(), record.capabilityPath.c_str(), record.jobId,
-                               GetNupCount(nup_index), 0};
+    const LONG job = static_cast<LONG>(record.jobId), pages = GetNupCount(nup_index);
+    JobInfoRequestWithApp request2{record.printerName.c_str(), record.capabilityPath.c_str(), job, pages,
+                                   application.c_str(), 0};
+    JobInfoRequest request0{record.printerName.c_str(), record.capabilityPath.c_str(), job, pages, 0};
     // A module without the application's name (answer 3) is asked without it.
     JobInfoCmdText text;
     bool ok = CallJobInfoCmdTwice(get, 2, &request2, kMaxJobInfoText, 0, text);

@@ -7,25 +7,6 @@
 #include "psplugin/render/job_header.h"
 #include "psplugin/render/job_info.h"
 
-// The job-information module's request records (pointers of this process).
-struct PsJobInfoRequest2 {
-  const char* printerName;
-  const char* capabilityPath;
-  DWORD jobId;
-  INT pagesPerSheet;
-  const char* applicationName;  // at most 61 bytes
-  DWORD zero;
-};
-struct PsJobInfoRequest0 {
-  const char* printerName;
-  const char* capabilityPath;
-  DWORD jobId;
-  INT pagesPerSheet;
-  DWORD zero;
-};
-static_assert(sizeof(PsJobInfoRequest2) == 40 && offsetof(PsJobInfoRequest2, applicationName) == 24);
-static_assert(sizeof(PsJobInfoRequest0) == 32 && offsetof(PsJobInfoRequest0, zero) == 24);
-
 // The name left for the job in the mapping (the Local names, else those of
 // the thread token's session), or, when neither mutex exists, the one
 // message the relay writes into the job's pipe; empty when none comes. The

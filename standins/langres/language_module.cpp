@@ -667,18 +667,7 @@ constexpr size_t kPictureCount = kPictures * kLanguageCount;
 constexpr size_t kPictureCount = 0;
 #endif
 
-[[maybe_unused]] ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* text, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
-  ze::ui::DialogItem i;
-  i.id = id;
-  i.window_class.ordinal = atom;
-  i.title.text = text;
-  i.style = WS_CHILD | WS_VISIBLE | style;
-  i.x = x;
-  i.y = y;
-  i.cx = cx;
-  i.cy = cy;
-  return i;
-}
+[[maybe_unused]] constexpr auto Item = ze::ui::ChildItem;
 
 const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Gothic" : u"MS Shell Dlg"; }
 

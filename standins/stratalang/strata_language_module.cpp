@@ -142,18 +142,7 @@ const ZeStringResource kStrings[] = {{1, u"Strata dialogs", kEnglish}};
 #endif
 
 #if defined(ZE_STRATA_DIALOGS)
-ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* text, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
-  ze::ui::DialogItem i;
-  i.id = id;
-  i.window_class.ordinal = atom;
-  i.title.text = text;
-  i.style = WS_CHILD | WS_VISIBLE | style;
-  i.x = x;
-  i.y = y;
-  i.cx = cx;
-  i.cy = cy;
-  return i;
-}
+constexpr auto Item = ze::ui::ChildItem;
 // A control the dialog keeps for its state alone (the edited marker 2715,
 // whose enabled state the list dialog asks): never shown.
 ze::ui::DialogItem Hidden(ze::ui::DialogItem i) {

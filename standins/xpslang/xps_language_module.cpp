@@ -357,18 +357,10 @@ const ZeStringResource kStrings[] = {{1, u"XPS plug-in dialogs", kEnglish},
                                      {4, u"ZEPLAYOUTPREVIEW_CTL", kEnglish},
                                      {5, u"ZEPBITMAP_CTL", kEnglish}};
 
+// A control of a predefined class (`atom`), or of the class named `cls`.
 ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* cls, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
-  ze::ui::DialogItem i;
-  i.id = id;
-  if (cls)
-    i.window_class = {cls, 0};
-  else
-    i.window_class.ordinal = atom;
-  i.style = WS_CHILD | WS_VISIBLE | style;
-  i.x = x;
-  i.y = y;
-  i.cx = cx;
-  i.cy = cy;
+  ze::ui::DialogItem i = ze::ui::ChildItem(id, cls ? 0 : atom, nullptr, style, x, y, cx, cy);
+  if (cls) i.window_class.text = cls;
   return i;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/common/dialogs/dialog_basics.h"
+#include "driver/common/dialogs/edit_rules.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "platform/strings/format.h"
@@ -54,14 +55,9 @@ int XpsHandleNumericEditNotify(HWND dialog, int code, int id, LONG emptyDefault,
       const DWORD start = SelectionStart(dialog, id, &end);
       if (start == 0 && end == 0) break;
       const std::u16string text = FieldText(dialog, id, 254);
-      if (start > 0 && start <= text.size()) {
-        const WCHAR c = text[start - 1];
-        bool ok = text.empty() || (c >= u'1' && c <= u'9') || text == u"0" || (c == u'0' && start > 1);
-        if (signedField && Sign(c) && start == 1 && !(text.size() > 1 && Sign(text[1]))) ok = true;
-        if (!ok) {
-          Refuse(dialog, id, kept);
-          break;
-        }
+      if (!IsNumericEditCharAccepted(text.c_str(), static_cast<int>(start), signedField)) {
+        Refuse(dialog, id, kept);
+        break;
       }
       // A lone sign reads as nothing yet: the field stays as typed.
       if (text.empty() || (signedField && text.size() == 1 && Sign(text[0]))) break;
@@ -86,12 +82,8 @@ int XpsFilterEditInput(HWND dialog, int code, int id, LPCWSTR defaultText, WCHAR
     case EN_UPDATE: {
       const DWORD start = SelectionStart(dialog, id);
       const std::u16string text = FieldText(dialog, id, 254);
-      bool ok = true;
-      if (start > 0 && start <= text.size()) {
-        const WCHAR c = text[start - 1];
-        ok = c >= lowest && c <= highest && !(kind == 4 && c == u'"') && !(kind == 8 && c == u',');
-      }
-      if (!ok || static_cast<int>(text.size()) > maxLength) Refuse(dialog, id, kept);
+      if (!IsTextEditAccepted(text.c_str(), static_cast<int>(start), lowest, highest, maxLength, kind))
+        Refuse(dialog, id, kept);
       break;
     }
     default: break;

@@ -19,6 +19,14 @@ BOOL QueryDriverInfo(DWORD query, PVOID buffer, DWORD size, PDWORD needed) {
   return TRUE;
 }
 
+BOOL FillDriverEnableData(ULONG engineVersion, ULONG size, DRVENABLEDATA* data, ULONG entries, DRVFN* table) {
+  if (engineVersion < DDI_DRIVER_VERSION_NT4 || size < sizeof(DRVENABLEDATA) || !data) return FALSE;
+  data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
+  data->c = entries;
+  data->pdrvfn = table;
+  return TRUE;
+}
+
 BOOL DrawEscapeAnswer(ULONG code, ULONG inputSize, const void* input) {
   if (code != 8 || !input || inputSize < 2) return FALSE;
   WORD asked;

@@ -14,6 +14,10 @@
 // answers TRUE. Any other query: FALSE, needed untouched.
 BOOL QueryDriverInfo(DWORD query, PVOID buffer, DWORD size, PDWORD needed);
 
+// DrvEnableDriver's handshake: FALSE for an engine older than the NT4 DDI,
+// a short record or none; otherwise the record holds the module's table.
+BOOL FillDriverEnableData(ULONG engineVersion, ULONG size, DRVENABLEDATA* data, ULONG entries, DRVFN* table);
+
 // TRUE only for QUERYESCSUPPORT (8) asking about code 8.
 BOOL DrawEscapeAnswer(ULONG code, ULONG inputSize, const void* input);
 

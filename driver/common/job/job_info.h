@@ -47,6 +47,7 @@ struct JobInfoAccessRequest {
   const char* userAuthText2;
   LONG zero;
 };
+static_assert(sizeof(JobInfoRequest) == 32 && sizeof(JobInfoRequestWithApp) == 40);
 static_assert(offsetof(JobInfoRequest, jobId) == 16 && offsetof(JobInfoRequest, zero) == 24);
 static_assert(offsetof(JobInfoRequestWithApp, applicationName) == 24 && offsetof(JobInfoRequestWithApp, zero) == 32);
 static_assert(offsetof(JobInfoAccessRequest, accessControl) == 32 && offsetof(JobInfoAccessRequest, userAuthText1) == 40);

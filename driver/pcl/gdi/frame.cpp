@@ -294,10 +294,7 @@ BOOL WINAPI DrvQueryDriverInfo(DWORD query, PVOID buffer, DWORD size, PDWORD nee
 
 BOOL WINAPI DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
   return ze::NoExceptionOut<BOOL>(FALSE, [&]() -> BOOL {
-    if (engineVersion < DDI_DRIVER_VERSION_NT4 || size < sizeof(DRVENABLEDATA) || !data) return FALSE;
-    data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
-    data->c = kDdiEntries;
-    data->pdrvfn = Table();
+    if (!FillDriverEnableData(engineVersion, size, data, kDdiEntries, Table())) return FALSE;
     if (!g_defaultGlyphs) g_defaultGlyphs = EngComputeGlyphSet(0, 0, 256);
     return g_defaultGlyphs != nullptr;
   });

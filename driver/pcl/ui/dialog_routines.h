@@ -1,9 +1,10 @@
 #pragma once
 // Small routines the pages and dialogs share: the N-up cell's rotation,
-// the two number parsers of data-file and INI values, and the rules by
-// which an edit field accepts the character just typed.
+// the two number parsers of data-file and INI values, and the edit fields'
+// notifications.
 
 #include "driver/common/dialogs/dialog_basics.h"
+#include "driver/common/dialogs/edit_rules.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
 #include "platform/ui/window.h"
@@ -15,13 +16,6 @@ int ParseDecimalShort(LPCWSTR text, SHORT* out);
 // Up to ',' or the end: digits accumulate, '-' is passed over, anything
 // else stops; negative when the text begins with '-'. The characters read.
 int ParseSignedDecimalW(LPCWSTR text, LONG* out);
-
-// Whether the character before `caret` (the selection start) may stay in
-// a numeric field; a caret at 0 has typed nothing and is accepted.
-BOOL IsNumericEditCharAccepted(LPCWSTR text, int caret, BOOL signedField);
-// The same for a text field: characters in [lowest, highest], kind 4
-// refusing '"' and kind 8 ','; a text past maxLength is refused.
-BOOL IsTextEditAccepted(LPCWSTR text, int caret, WCHAR lowest, WCHAR highest, int maxLength, int kind);
 
 // The control side, for the pages and dialogs.
 typedef struct HFONT__* HFONT;

@@ -160,11 +160,7 @@ BOOL WINAPI DrvQueryDriverInfo(DWORD query, PVOID buffer, DWORD size, PDWORD nee
 
 BOOL WINAPI DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
   return ze::NoExceptionOut<BOOL>(FALSE, [&]() -> BOOL {
-    if (engineVersion < DDI_DRIVER_VERSION_NT4 || size < sizeof(DRVENABLEDATA) || !data) return FALSE;
-    data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
-    data->c = kStrataDdiEntries;
-    data->pdrvfn = Table();
-    return TRUE;
+    return FillDriverEnableData(engineVersion, size, data, kStrataDdiEntries, Table());
   });
 }
 

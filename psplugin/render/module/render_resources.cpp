@@ -33,16 +33,7 @@ constexpr JobNameTexts kTexts[] = {
 };
 constexpr size_t kLanguageCount = sizeof kTexts / sizeof kTexts[0];
 
-ze::ui::DialogItem Item(DWORD id, WORD window_class, const char16_t* title, DWORD style, SHORT x, SHORT y, SHORT cx,
-                        SHORT cy) {
-  ze::ui::DialogItem item;
-  item.id = id;
-  item.window_class.ordinal = window_class;
-  item.title.text = title;
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
-  return item;
-}
+constexpr auto Item = ze::ui::ChildItem;
 
 std::vector<BYTE> JobNameTemplate(const JobNameTexts& texts) {
   ze::ui::DialogTemplate t;

@@ -17,7 +17,7 @@
 namespace {
 
 using PsResourceItem = ze::ui::DialogItem;
-constexpr auto Item = PsDialogItem;
+constexpr auto Item = ze::ui::ChildItem;
 
 struct Notice {
   WORD id;

@@ -2,21 +2,10 @@
 
 #include "platform/ui/window.h"
 
-ze::ui::DialogItem PsDialogItem(DWORD id, WORD window_class, const char16_t* title, DWORD style, short x, short y,
-                                short cx, short cy) {
-  ze::ui::DialogItem item;
-  item.id = id;
-  item.window_class.ordinal = window_class;
-  item.title.text = title;
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
-  return item;
-}
-
 ze::ui::DialogItem PsUpDownItem(DWORD id, short x, short y, short cx, short cy) {
   // The edit before it is its buddy and shows its position; right of it,
   // arrow keys, no thousands separators.
-  ze::ui::DialogItem item = PsDialogItem(id, 0, u"", 0x2 | 0x4 | 0x10 | 0x20 | 0x80, x, y, cx, cy);
+  ze::ui::DialogItem item = ze::ui::ChildItem(id, 0, u"", 0x2 | 0x4 | 0x10 | 0x20 | 0x80, x, y, cx, cy);
   item.window_class.text = u"msctls_updown32";
   return item;
 }
@@ -27,12 +16,12 @@ constexpr DWORD kGroup = 0x7, kRadio = 0x9, kCheck = BS_AUTOCHECKBOX, kOwnerDraw
                 kDropDown = 0x2, kNotify = 0x1 /* LBS_NOTIFY */;
 
 ze::ui::DialogItem Named(DWORD id, const char16_t* window_class, DWORD style, short x, short y, short cx, short cy) {
-  ze::ui::DialogItem item = PsDialogItem(id, 0, u"", style, x, y, cx, cy);
+  ze::ui::DialogItem item = ze::ui::ChildItem(id, 0, u"", style, x, y, cx, cy);
   item.window_class.text = window_class;
   return item;
 }
 
-constexpr auto Item = PsDialogItem;
+constexpr auto Item = ze::ui::ChildItem;
 
 ze::ui::DialogItem Disabled(ze::ui::DialogItem item) {
   item.style |= WS_DISABLED;

@@ -8,9 +8,6 @@
 #include "platform/base/types.h"
 #include "platform/ui/dialog_template.h"
 
-ze::ui::DialogItem PsDialogItem(DWORD id, WORD window_class, const char16_t* title, DWORD style, short x, short y,
-                                short cx, short cy);
-
 // An up-down control that takes the control before it as its buddy.
 ze::ui::DialogItem PsUpDownItem(DWORD id, short x, short y, short cx, short cy);
 

@@ -1,4 +1,6 @@
-// The COM entry points of the Strata render filter module.
+// The COM entry points of a render filter module. Both filters are built
+// from this file: what tells them apart, the page output, comes with the
+// flavour's library each links.
 
 #include "platform/module/resource.h"
 #include "xpsripfilter/frame/filter_class_object.h"
