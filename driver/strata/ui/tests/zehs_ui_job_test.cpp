@@ -242,6 +242,39 @@ TEST_F(ZehsUiJobTest, AdvancedDialogLevelAndHiddenItem) {
   }
 }
 
+// Another sheet's advanced dialog opened over the first and closed again,
+// by OK or Cancel, leaves the first its own sheet and working copy: the
+// first one's switches and OK reach its own DEVMODE, with its own values.
+TEST_F(ZehsUiJobTest, AnAdvancedDialogKeepsItsSheetWhileAnotherComesAndGoes) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).prDensity.set(-3);
+  const WORD detail = As(in).detailFlags.get();
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    std::vector<BYTE> second;
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      ze::ui::QueueDialogAnswerFor(1201, [&](const ze::ui::ModalDialog& d) {
+        ASSERT_TRUE(ze::ui::PressButton(d.window, 1225));
+        second = Run(&in, [&](HWND other) {
+          ze::ui::QueueDialogAnswerFor(1201, [&](const ze::ui::ModalDialog& e) {
+            ze::ui::PressButton(e.window, 1236);
+            ze::ui::PressButton(e.window, secondEnd);
+          });
+          ASSERT_TRUE(ze::ui::PressButton(other, 262));
+        });
+        ASSERT_TRUE(ze::ui::PressButton(d.window, 1227));
+        ze::ui::PressButton(d.window, IDOK);
+      });
+      ASSERT_TRUE(ze::ui::PressButton(page, 262));
+    });
+    EXPECT_EQ(As(out).detailFlags.get(), detail ^ 0x18);
+    EXPECT_EQ(As(out).prDensity.get(), -3);
+    EXPECT_EQ(As(second).detailFlags.get(), detail);
+    EXPECT_EQ(As(second).prDensity.get(), secondEnd == IDOK ? 3 : -3);
+  }
+}
+
 // The image page: a stored monochrome brightness out of range shows 0 and
 // is stored as 128; the bar at its left end stores 78 and shows -50.
 TEST_F(ZehsUiJobTest, ImagePageMonochromeBrightness) {
