@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/strings/format.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/shell_execute.h"
 #include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
@@ -227,6 +229,36 @@ TEST_F(XpsPagesTest, ReadOnlySheetShowsEverySettingAndTakesNoChange) {
   });
   EXPECT_EQ(std::memcmp(&before.part.dwFinishingMode, &dm_.part.dwFinishingMode, 200), 0);
   EXPECT_EQ(dm_.pub.dmOrientation.get(), before.pub.dmOrientation.get());
+}
+
+// Another sheet's name dialog for a saved setting, opened over the first
+// and closed again, by OK or Cancel, leaves the first its own name: the
+// first one's OK saves its setting under the name typed into it.
+TEST_F(XpsPagesTest, TheSettingNameDialogKeepsItsNameWhileAnotherSheetsComesAndGoes) {
+  constexpr int kSaveSetting = 142, kNameEdit = 2111;
+  auto name = [](const OemDevmodePart& p) {
+    WCHAR n[32] = {};
+    p.settingName.copy(n, 32);
+    return std::u16string(n);
+  };
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    Open("xc9600");
+    SheetDevmode other = dm_;
+    OEMUIPSPARAM otherParam = param_;
+    otherParam.pPublicDM = &other.pub;
+    otherParam.pOEMDM = &other.part;
+    Answer(2100, [&](HWND d) {
+      ze::ui::TypeText(d, kNameEdit, u"First " + ze::FormatW(u"%d", secondEnd));
+      Answer(2100, [&](HWND e) { ze::ui::TypeText(e, kNameEdit, u"Second"); }, secondEnd);
+      ze::ui::RunPropertySheetUI(ze::testing::DocumentSheetEntry, reinterpret_cast<LPARAM>(&otherParam),
+                                 [&](ze::ui::OpenSheet& s) { return ze::ui::PressButton(PageOf(s, kLayout), kSaveSetting); });
+    }, IDOK);
+    Play([&](ze::ui::OpenSheet& s, XpsSheetState*) { return ze::ui::PressButton(PageOf(s, kLayout), kSaveSetting); });
+    EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+    EXPECT_EQ(name(dm_.part), u"First " + ze::FormatW(u"%d", secondEnd));
+    EXPECT_EQ(name(other.part) == u"Second", secondEnd == IDOK);
+  }
 }
 
 TEST_F(XpsPagesTest, PaperFeedCancelPutsBackWhatItOpenedWith) {
