@@ -318,6 +318,27 @@ TEST_F(ZehsUiJobTest, AnAdvancedDialogKeepsItsSheetWhileAnotherComesAndGoes) {
   }
 }
 
+// Another sheet's image page, showing the bar's left end, shown and closed
+// while the first is open: the first one's move to that same value still
+// stores it, since each page compares with what it shows itself.
+TEST_F(ZehsUiJobTest, AnImagePageStoresAMoveToWhatAnotherSheetShows) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).colorMode.set(0);
+  As(in).pub.dmColor.set(DMCOLOR_MONOCHROME);
+  As(in).darkness.set(128);
+  std::vector<BYTE> otherIn = in;
+  As(otherIn).darkness.set(78);
+  std::vector<BYTE> second;
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    second = Run(&otherIn, [](HWND other) { EXPECT_EQ(static_cast<int>(GetDlgItemInt(other, 2609, nullptr, TRUE)), -50); },
+                 false, 2610);
+    ASSERT_TRUE(ze::ui::Scroll(page, 2610, TB_TOP));
+    EXPECT_EQ(static_cast<int>(GetDlgItemInt(page, 2609, nullptr, TRUE)), -50);
+  }, true, 2610);
+  EXPECT_EQ(As(out).darkness.get(), 78);
+}
+
 // The image page: a stored monochrome brightness out of range shows 0 and
 // is stored as 128; the bar at its left end stores 78 and shows -50.
 TEST_F(ZehsUiJobTest, ImagePageMonochromeBrightness) {

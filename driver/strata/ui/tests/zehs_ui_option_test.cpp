@@ -362,6 +362,36 @@ TEST_F(ZehsUiOptionTest, ColourAndGammaSettingsList) {
   EXPECT_EQ(As(out).colorAdjust.get(), 0);
 }
 
+// Another sheet's image page shown while the first is open, over another
+// colour matching file of the printer's: the first one's choice in its own
+// list still names its own file's setting.
+TEST_F(ZehsUiOptionTest, AnImagePageKeepsItsSettingsListWhileAnotherSheetsComesAndGoes) {
+  std::ofstream(folder_ + "/driver/ZEHS.CAP")
+      << "[Capability]\nCORALTYPE S7200 STRATA=S7200\n[S7200]\nCCMInfoFile=ZEHSCCM.INI\n";
+  std::ofstream(folder_ + "/driver/ZEHSCCM.INI")
+      << "[Color]\nSettingNum=1\nSettingID0=5\nSettingName5=Office\n"
+      << "[Gamma]\nSettingNum=1\nSettingID0=7\nSettingName7=Gamma 1.8\n";
+  EditDriverFile("../printer.ini", "DependentFiles=ZEHS.DAT;", "DependentFiles=ZEHS.CAP;ZEHS.DAT;");
+  Open();
+  const std::string installed = ze::spooler::DriverFolder(printer_) + "/ZEHSCCM.INI";
+  std::vector<BYTE> in = dm_;
+  As(in).colorMode.set(1);
+  As(in).colorProcess.set(0);
+  As(in).colorAdjust.set(3);
+  As(in).field918.set(1);
+  As(in).field920.set(7);
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    ASSERT_EQ(SendDlgItemMessageW(page, 347, CB_GETCOUNT, 0, 0), 2);
+    std::ofstream(installed, std::ios::trunc) << "[Color]\nSettingNum=2\nSettingID0=8\nSettingName8=Photo\n"
+                                              << "SettingID1=9\nSettingName9=Vivid\n";
+    Run(&in, [](HWND other) { EXPECT_EQ(SendDlgItemMessageW(other, 347, CB_GETCOUNT, 0, 0), 2); }, false, 2610);
+    SendDlgItemMessageW(page, 347, CB_SETCURSEL, 0, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(347, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 347)));
+  }, true, 2610);
+  EXPECT_EQ(As(out).field918.get(), 0);
+  EXPECT_EQ(As(out).field920.get(), 5);
+}
+
 // The capability file's support link on the job options page: shown with
 // its name, a click hands the address to the shell; button 264 is there
 // with the job information module and opens its settings for this printer.
