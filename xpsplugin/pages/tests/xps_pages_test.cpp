@@ -4,8 +4,12 @@
 #include "xpsplugin/pages/xps_pages.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "platform/gdi/gdi.h"
 #include "platform/strings/format.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_execute.h"
 #include "xpsplugin/modeldata/xps_capability.h"
@@ -18,6 +22,16 @@ using ze::testing::SheetDevmode;
 using ze::testing::XpsPagesTest;
 
 constexpr int kPaper = 112, kLayout = 121, kDuplex = 131, kPaperFeed = 117;
+
+// The pixels of a window's surface that differ from its first.
+int Drawn(HWND window) {
+  std::vector<DWORD> px;
+  int w = 0, h = 0;
+  ze::ui::BitmapPixels(ze::ui::WindowSurface(window), &w, &h, &px);
+  int n = 0;
+  for (DWORD p : px) n += p != px[0];
+  return n;
+}
 
 TEST_F(XpsPagesTest, WithoutTheDuplexUnitThereIsNoBookletAndNoDuplex) {
   Open("xc9600");
@@ -58,6 +72,45 @@ TEST_F(XpsPagesTest, TheAboutButtonShowsTheModelAndVersion) {
   });
   EXPECT_FALSE(model.empty());
   EXPECT_FALSE(version.empty());
+}
+
+// Another printer's about box opened over the first and closed again leaves
+// the first its own contents: Ctrl+Shift and a double click on its version
+// still draw its own driver's internal version (the other's has none).
+TEST_F(XpsPagesTest, TheAboutBoxKeepsItsContentsWhileAnotherSheetsComesAndGoes) {
+  std::ifstream file(ze::testing::SourceDir() + "/testdata/fonts/DejaVuSans.ttf", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  DWORD faces = 0;
+  HANDLE font = AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &faces);
+  ASSERT_NE(font, nullptr);
+  Open("xm2400");
+  std::ofstream(folder_ + "/driver/ZEXW.VER", std::ios::trunc) << "[Version]\nDriverVer=10/01/2014,2.1.8.0\n";
+  SheetDevmode other = dm_;
+  OEMUIPSPARAM otherParam = param_;
+  otherParam.pPublicDM = &other.pub;
+  otherParam.pOEMDM = &other.part;
+  Open("xc9600");
+  int before = 0, after = 0;
+  ze::ui::QueueDialogAnswerFor(1800, [&](const ze::ui::ModalDialog& d) {
+    Answer(1800, nullptr, IDOK);
+    ze::ui::RunPropertySheetUI(ze::testing::DocumentSheetEntry, reinterpret_cast<LPARAM>(&otherParam),
+                               [&](ze::ui::OpenSheet& s) { return !ze::ui::PressButton(PageOf(s, kLayout), 442); });
+    // Pixels counted on a white surface.
+    RECT all{}, v{};
+    GetClientRect(d.window, &all);
+    HDC dc = GetWindowDC(d.window);
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(d.window, dc);
+    GetWindowRect(GetDlgItem(d.window, 1812), &v);
+    before = Drawn(d.window);
+    SendMessageW(d.window, 0x0203 /* WM_LBUTTONDBLCLK */, MK_CONTROL | MK_SHIFT,
+                 MAKELPARAM((v.left + v.right) / 2, (v.top + v.bottom) / 2));
+    after = Drawn(d.window);
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  Play([&](ze::ui::OpenSheet& s, XpsSheetState*) { return !ze::ui::PressButton(PageOf(s, kLayout), 442); });
+  EXPECT_GT(after, before);
+  RemoveFontMemResourceEx(font);
 }
 
 TEST_F(XpsPagesTest, LayoutEntriesStoreTheirGrid) {
