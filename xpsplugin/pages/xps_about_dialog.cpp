@@ -3,6 +3,7 @@
 // common data files, the plug-in's own notice and the model's logo.
 
 #include "driver/common/dialogs/about_dialog.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/module_state.h"
 #include "platform/files/paths.h"
 #include "xpsplugin/modeldata/xps_capability.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr UINT kStrNotice = 2108;  // of the plug-in's own string table
-AboutRequest g_about;              // one box at a time
 
 std::u16string DriverData(LPCWSTR section, LPCWSTR key) {
   WCHAR path[MAX_PATH] = {};
@@ -22,26 +22,30 @@ std::u16string DriverData(LPCWSTR section, LPCWSTR key) {
   return path;
 }
 
+// Each box's contents, held by its window: another sheet's box opened over
+// it leaves it its own for the internal version it draws later.
+AboutRequest* ContentsFor(const XpsSheetState* s) {
+  auto* r = new AboutRequest;
+  r->strings = s->stringModule;
+  r->dialogs = s->dialogModule;
+  r->font = reinterpret_cast<WPARAM>(s->dialogFont);
+  r->model = s->modelName;
+  WCHAR version[260] = {};
+  if (XpsFindVersionFile(s->psParam->hPrinter, version, 260)) r->versionFile = version;
+  r->defaultFile = DriverData(s->modelName, u"DefaultFile");
+  r->commonFile = DriverData(u"Common", u"InitDataFile3");
+  WCHAR notice[256] = {};
+  if (LoadModuleString(kStrNotice, notice, 256) > 0) r->notice = notice;
+  r->logo = static_cast<LONG>(s->modelCaps.logoBitmapId.get()) != -1;
+  r->logoBitmap = XpsReadCapabilityInt(s->psParam->hPrinter, s->modelName, u"NewLogo") == 1 ? 4 : 1;
+  return r;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK XpsAboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    auto* s = reinterpret_cast<XpsSheetState*>(lParam);
-    g_about = {};
-    if (!s || !s->psParam) return DriverAboutDlgProc(dialog, message, wParam, 0);
-    g_about.strings = s->stringModule;
-    g_about.dialogs = s->dialogModule;
-    g_about.font = reinterpret_cast<WPARAM>(s->dialogFont);
-    g_about.model = s->modelName;
-    WCHAR version[260] = {};
-    if (XpsFindVersionFile(s->psParam->hPrinter, version, 260)) g_about.versionFile = version;
-    g_about.defaultFile = DriverData(s->modelName, u"DefaultFile");
-    g_about.commonFile = DriverData(u"Common", u"InitDataFile3");
-    WCHAR notice[256] = {};
-    if (LoadModuleString(kStrNotice, notice, 256) > 0) g_about.notice = notice;
-    g_about.logo = static_cast<LONG>(s->modelCaps.logoBitmapId.get()) != -1;
-    g_about.logoBitmap = XpsReadCapabilityInt(s->psParam->hPrinter, s->modelName, u"NewLogo") == 1 ? 4 : 1;
-    return DriverAboutDlgProc(dialog, message, wParam, reinterpret_cast<LPARAM>(&g_about));
-  }
-  return DriverAboutDlgProc(dialog, message, wParam, lParam);
+  return ForwardWithRequest<AboutRequest>(dialog, message, wParam, lParam, DriverAboutDlgProc, [](LPARAM l) {
+    const auto* s = reinterpret_cast<const XpsSheetState*>(l);
+    return s && s->psParam ? ContentsFor(s) : nullptr;
+  });
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/window_request.h"
 #include "platform/strings/wide.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
@@ -24,7 +25,9 @@ constexpr SHORT kThinValues[] = {33, 50, 66, 100};
 constexpr SHORT kDensityLevels[] = {1, 2, 3, 4, 5};
 constexpr DWORD kHelpAdvanced = 5172;
 
-// The dialog's working copy (one dialog at a time).
+// The dialog's working copy, on its window (GWLP_USERDATA: DWLP_USER holds
+// the sheet) from WM_INITDIALOG to WM_DESTROY: another sheet's dialog opened
+// over it leaves it its own values for its OK.
 struct Working {
   WORD detail, colour, overPrint, reserved;
   // The hidden hbr box holds hbrMode - 1, so that OK, which writes it back
@@ -34,7 +37,7 @@ struct Working {
   SHORT densityLevel;
   bool densityOn;
 };
-Working g_work{};
+Working& WorkOf(HWND d) { return *reinterpret_cast<Working*>(GetWindowLongPtrW(d, GWLP_USERDATA)); }
 
 struct Box {
   int id;
@@ -93,30 +96,31 @@ void EnableDensity(HWND d, bool on) {
 }
 
 void Refresh(HWND d, XpsSheetState* s) {
+  const Working& w = WorkOf(d);
   const SHORT thin = XpsPart(s)->imageThinOut.get();
   SetControl(d, kThinning, 3, IndexOf(kThinValues, thin, 2));
   SetDlgItemInt(d, kThinningValue, static_cast<UINT>(thin), TRUE);
-  for (const Box& b : kBoxes) XpsCheck(d, b.id, ((g_work.*b.field & b.bit) != 0) != b.inverted);
-  XpsCheck(d, 1234, g_work.hbr > 0);
-  XpsCheck(d, 1235, g_work.apColour != 0);
-  XpsCheck(d, kDensityOn, g_work.densityOn);
-  SetControl(d, kDensity, 4, IndexOf(kDensityLevels, g_work.densityLevel, 3));
-  EnableDensity(d, g_work.densityOn);
+  for (const Box& b : kBoxes) XpsCheck(d, b.id, ((w.*b.field & b.bit) != 0) != b.inverted);
+  XpsCheck(d, 1234, w.hbr > 0);
+  XpsCheck(d, 1235, w.apColour != 0);
+  XpsCheck(d, kDensityOn, w.densityOn);
+  SetControl(d, kDensity, 4, IndexOf(kDensityLevels, w.densityLevel, 3));
+  EnableDensity(d, w.densityOn);
   for (int id : {1221, 1226, 1222, 1231, 1227, 1234, 1235}) XpsShowItem(d, id, false);
 }
 
 void Init(HWND d, XpsSheetState* s) {
   const OemDevmodePart* p = XpsPart(s);
-  g_work = {};
-  g_work.detail = p->detailFlags.get();
-  g_work.colour = p->colorFlags.get();
-  g_work.overPrint = p->overPrint.get();
-  g_work.reserved = static_cast<WORD>(p->reserved766.get());
-  g_work.hbr = p->hbrMode.get() - 1;
-  g_work.apColour = p->apColor.get() & 1;
+  Working& w = WorkOf(d);
+  w.detail = p->detailFlags.get();
+  w.colour = p->colorFlags.get();
+  w.overPrint = p->overPrint.get();
+  w.reserved = static_cast<WORD>(p->reserved766.get());
+  w.hbr = p->hbrMode.get() - 1;
+  w.apColour = p->apColor.get() & 1;
   const SHORT density = p->prDensity.get();
-  g_work.densityOn = density >= 0;
-  g_work.densityLevel = static_cast<SHORT>(density < 0 ? -density : density);
+  w.densityOn = density >= 0;
+  w.densityLevel = static_cast<SHORT>(density < 0 ? -density : density);
   if (!HasMkk(s)) XpsShowItem(d, 1223, false);
   for (int id = 2789; id <= 2793; ++id) XpsShowItem(d, id, false);
   Refresh(d, s);
@@ -126,15 +130,16 @@ void Defaults(HWND d, XpsSheetState* s) {
   const XpsModelDefaults* m = XpsGetModelDefaults(s->modelName);
   if (!m) return;
   auto key = [&](WORD offset) { return XpsDefault(*m, offset); };
+  Working& w = WorkOf(d);
   XpsPart(s)->imageThinOut.set(static_cast<SHORT>(key(420)));
-  g_work.colour &= 0xF;
-  g_work.detail = 0;
-  g_work.overPrint = 0;
-  g_work.hbr = 0;
-  g_work.apColour = static_cast<WORD>(key(416) & 1);
+  w.colour &= 0xF;
+  w.detail = 0;
+  w.overPrint = 0;
+  w.hbr = 0;
+  w.apColour = static_cast<WORD>(key(416) & 1);
   const LONG density = key(2380);
-  g_work.densityOn = density >= 0;
-  g_work.densityLevel = static_cast<SHORT>(density < 0 ? -density : density);
+  w.densityOn = density >= 0;
+  w.densityLevel = static_cast<SHORT>(density < 0 ? -density : density);
   struct Rule {
     WORD offset;
     WORD Working::*field;
@@ -145,20 +150,21 @@ void Defaults(HWND d, XpsSheetState* s) {
       {432, &Working::detail, 0x80}, {434, &Working::detail, 0x8},    {xdef::UDSpoolEMF, &Working::detail, 0x8000},
       {436, &Working::detail, 0x10},  {2364, &Working::detail, 0x20}};
   for (const Rule& r : kRules)
-    if (key(r.offset)) g_work.*r.field |= r.bit;
-  if (HasMkk(s) && key(426)) g_work.colour |= 0x20;
-  if (key(412)) g_work.overPrint = 1;
+    if (key(r.offset)) w.*r.field |= r.bit;
+  if (HasMkk(s) && key(426)) w.colour |= 0x20;
+  if (key(412)) w.overPrint = 1;
   Refresh(d, s);
 }
 
 void Confirm(HWND d, XpsSheetState* s) {
   OemDevmodePart* p = XpsPart(s);
-  p->colorFlags.set(g_work.colour);
-  p->detailFlags.set(g_work.detail);
-  p->overPrint.set(g_work.overPrint);
-  p->hbrMode.set(static_cast<SHORT>(g_work.hbr + 1));
-  p->apColor.set(static_cast<WORD>((p->apColor.get() & ~1u) | (g_work.apColour & 1)));
-  p->prDensity.set(static_cast<SHORT>(g_work.densityOn ? g_work.densityLevel : -g_work.densityLevel));
+  const Working& w = WorkOf(d);
+  p->colorFlags.set(w.colour);
+  p->detailFlags.set(w.detail);
+  p->overPrint.set(w.overPrint);
+  p->hbrMode.set(static_cast<SHORT>(w.hbr + 1));
+  p->apColor.set(static_cast<WORD>((p->apColor.get() & ~1u) | (w.apColour & 1)));
+  p->prDensity.set(static_cast<SHORT>(w.densityOn ? w.densityLevel : -w.densityLevel));
   XpsResolveBlackFinish(p);
   DEVMODEW* pub = XpsPublic(s);
   pub->dmFields.set(pub->dmFields.get() | DM_COLLATE);
@@ -192,8 +198,8 @@ void Scrolled(HWND d, XpsSheetState* s, HWND control, int code, int thumb) {
       XpsPart(s)->imageThinOut.set(kThinValues[b]);
       XpsMarkPageChanged(GetParent(d));
     }
-    if (id == kDensity && kDensityLevels[b] != g_work.densityLevel) {
-      g_work.densityLevel = kDensityLevels[b];
+    if (id == kDensity && kDensityLevels[b] != WorkOf(d).densityLevel) {
+      WorkOf(d).densityLevel = kDensityLevels[b];
       XpsMarkPageChanged(GetParent(d));
     }
   }
@@ -203,25 +209,26 @@ void Scrolled(HWND d, XpsSheetState* s, HWND control, int code, int thumb) {
 }
 
 void Command(HWND d, XpsSheetState* s, int id) {
+  Working& w = WorkOf(d);
   for (const Box& b : kBoxes)
     if (b.id == id) {
-      g_work.*b.field ^= b.bit;
-      XpsCheck(d, id, ((g_work.*b.field & b.bit) != 0) != b.inverted);
+      w.*b.field ^= b.bit;
+      XpsCheck(d, id, ((w.*b.field & b.bit) != 0) != b.inverted);
       return;
     }
   switch (id) {
     case 1234:
-      g_work.hbr = g_work.hbr > 0 ? 0 : 1;
-      XpsCheck(d, 1234, g_work.hbr > 0);
+      w.hbr = w.hbr > 0 ? 0 : 1;
+      XpsCheck(d, 1234, w.hbr > 0);
       return;
     case 1235:
-      g_work.apColour ^= 1;
-      XpsCheck(d, 1235, g_work.apColour != 0);
+      w.apColour ^= 1;
+      XpsCheck(d, 1235, w.apColour != 0);
       return;
     case kDensityOn:
-      g_work.densityOn = !g_work.densityOn;
-      XpsCheck(d, kDensityOn, g_work.densityOn);
-      EnableDensity(d, g_work.densityOn);
+      w.densityOn = !w.densityOn;
+      XpsCheck(d, kDensityOn, w.densityOn);
+      EnableDensity(d, w.densityOn);
       return;
     case 20: return Defaults(d, s);
     case 50: return XpsOpenHelp(s, kHelpAdvanced);
@@ -241,9 +248,11 @@ INT_PTR CALLBACK XpsAdvancedDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
       if (!s) return TRUE;
       const std::u16string title = XpsString(s, 2005);
       if (!title.empty()) SetWindowTextW(dialog, title.c_str());
+      HoldWindowRequest(dialog, new Working{});
       Init(dialog, s);
       return TRUE;
     }
+    case WM_DESTROY: HoldWindowRequest<Working>(dialog, nullptr); return FALSE;
     case WM_COMMAND:
       if (s) Command(dialog, s, LOWORD(wParam));
       else if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "platform/files/folders.h"
@@ -471,12 +472,14 @@ namespace {
 
 constexpr int kNameEdit = 2111, kPaperSwitch = 2112;
 
-// The name dialog's working values (one dialog at a time, on the sheet's thread).
+// The name dialog's working values, on its window (GWLP_USERDATA: DWLP_USER
+// holds the sheet) from WM_INITDIALOG to WM_DESTROY: another sheet's dialog
+// opened over it leaves it the name and switch its OK stores.
 struct NameDialog {
   int check = 0;
   std::u16string name;
 };
-NameDialog g_name;
+NameDialog& NameOf(HWND dialog) { return *reinterpret_cast<NameDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
 
 void Warn(HWND owner, const XpsSheetState* s, UINT text, UINT caption = 0) {
   const std::u16string t = Str(s, text), c = caption ? Str(s, caption) : std::u16string();
@@ -503,47 +506,48 @@ INT_PTR CALLBACK XpsDriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM w
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      g_name = {};
       if (!m) return TRUE;
+      HoldWindowRequest(dialog, new NameDialog);
       SetWindowTextW(dialog, Str(s, 10304).c_str());
       SetDlgItemTextW(dialog, 2110, Str(s, 9605).c_str());
       SetDlgItemTextW(dialog, kPaperSwitch, Str(s, 9600).c_str());
       SetDlgItemTextW(dialog, IDOK, Str(s, 2210).c_str());
       SetDlgItemTextW(dialog, IDCANCEL, Str(s, 2211).c_str());
-      g_name.check = m->driverSettingInfo.get() ? 1 : 0;
-      CheckDlgButton(dialog, kPaperSwitch, g_name.check ? BST_CHECKED : BST_UNCHECKED);
+      NameOf(dialog).check = m->driverSettingInfo.get() ? 1 : 0;
+      CheckDlgButton(dialog, kPaperSwitch, NameOf(dialog).check ? BST_CHECKED : BST_UNCHECKED);
       SendDlgItemMessageW(dialog, kNameEdit, EM_LIMITTEXT, 31, 0);
       return TRUE;
     case WM_COMMAND: {
       if (!m) return FALSE;
+      NameDialog& n = NameOf(dialog);
       const WORD id = LOWORD(wParam);
       if (id == kNameEdit && HIWORD(wParam) == EN_CHANGE) {
         WCHAR text[48] = {};
         GetDlgItemTextW(dialog, kNameEdit, text, 48);
-        g_name.name = text;
+        n.name = text;
         return TRUE;
       }
       if (id == kPaperSwitch) {
-        g_name.check = !g_name.check;
-        CheckDlgButton(dialog, kPaperSwitch, g_name.check ? BST_CHECKED : BST_UNCHECKED);
+        n.check = !n.check;
+        CheckDlgButton(dialog, kPaperSwitch, n.check ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
       }
       if (id == IDOK) {
         // A name is refused when a setting has it in any case, when it is
         // too long for the field, or empty; the dialog stays open.
         UINT problem = 0;
-        if (XpsDriverSettingNameExists(s, g_name.name.c_str(), true) & 0xFFFF)
+        if (XpsDriverSettingNameExists(s, n.name.c_str(), true) & 0xFFFF)
           problem = 10302;
-        else if (g_name.name.size() >= 32)
+        else if (n.name.size() >= 32)
           problem = 10300;
-        else if (g_name.name.empty())
+        else if (n.name.empty())
           problem = 10303;
         if (problem) {
           Warn(dialog, s, problem);
           return TRUE;
         }
-        m->settingName.set(g_name.name.c_str(), 31);
-        m->driverSettingInfo.set(static_cast<SHORT>(g_name.check));
+        m->settingName.set(n.name.c_str(), 31);
+        m->driverSettingInfo.set(static_cast<SHORT>(n.check));
         EndDialog(dialog, IDOK);
         return TRUE;
       }
@@ -553,6 +557,7 @@ INT_PTR CALLBACK XpsDriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM w
       }
       return FALSE;
     }
+    case WM_DESTROY: HoldWindowRequest<NameDialog>(dialog, nullptr); return FALSE;
     default: return FALSE;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/watermark_dialog.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/language.h"
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/printer_dc.h"
@@ -137,43 +138,49 @@ void XpsShowWatermarkInPreview(HWND dialog, const XpsSheetState* s, const Waterm
 
 namespace {
 
-// One list dialog at a time: the request the common dialog runs on.
+// What one list dialog keeps on its window (GWLP_USERDATA: the shared
+// dialog keeps its own in DWLP_USER) from WM_INITDIALOG to WM_DESTROY: its
+// sheet and the request the shared dialog runs on, the request's context.
+// Another sheet's dialog opened over it leaves it its own.
 struct ListRun {
   XpsSheetState* state = nullptr;
   HWND dialog = nullptr;
   WatermarkDialogRequest request;
 };
-ListRun g_list;
+ListRun* RunOf(HWND dialog) { return reinterpret_cast<ListRun*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
+const ListRun& RunIn(void* context) { return *static_cast<const ListRun*>(context); }
 
-void Apply(void* context, const WatermarkListEntry& e, bool) {
-  auto* s = static_cast<XpsSheetState*>(context);
-  if (g_list.dialog) XpsShowWatermarkInPreview(g_list.dialog, s, e);
-  if (OemDevmodePart* p = PartOf(s)) XpsCopyWatermarkToPart(*p, e);
-}
-
-WORD Flags(void* context) {
-  const OemDevmodePart* p = PartOf(static_cast<XpsSheetState*>(context));
+WORD PartFlags(const XpsSheetState* s) {
+  const OemDevmodePart* p = PartOf(s);
   return p ? p->watermarkFlags.get() : 0;
 }
+
+void Apply(void* context, const WatermarkListEntry& e, bool) {
+  const ListRun& run = RunIn(context);
+  XpsShowWatermarkInPreview(run.dialog, run.state, e);
+  if (OemDevmodePart* p = PartOf(run.state)) XpsCopyWatermarkToPart(*p, e);
+}
+
+WORD Flags(void* context) { return PartFlags(RunIn(context).state); }
 void SetFlags(void* context, WORD flags) {
-  if (OemDevmodePart* p = PartOf(static_cast<XpsSheetState*>(context))) p->watermarkFlags.set(flags);
+  if (OemDevmodePart* p = PartOf(RunIn(context).state)) p->watermarkFlags.set(flags);
 }
 void PageChanged(HWND dialog, void*) {
   if (HWND page = GetParent(dialog)) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 bool Edit(HWND owner, void* context, WatermarkListEntry* entry) {
-  return XpsRunWatermarkEditDialog(owner, static_cast<XpsSheetState*>(context), entry);
+  return XpsRunWatermarkEditDialog(owner, RunIn(context).state, entry);
 }
 
-void BuildRequest(XpsSheetState* s) {
-  WatermarkDialogRequest& r = g_list.request;
-  r = WatermarkDialogRequest{};
+void BuildRequest(ListRun& run) {
+  XpsSheetState* s = run.state;
+  WatermarkDialogRequest& r = run.request;
   r.table = XpsWatermarkTable(s);
   r.list = &s->watermarkList;
   r.strings = s->stringModule;
   r.font = reinterpret_cast<WPARAM>(s->dialogFont);
   r.mayChange = s->canEdit != 0;
-  r.context = s;
+  r.context = &run;
   r.apply = Apply;
   r.flags = Flags;
   r.setFlags = SetFlags;
@@ -189,7 +196,7 @@ void BuildRequest(XpsSheetState* s) {
 // The list loaded again from the INI and the dialog filled from it with
 // line 0 chosen, as after the user chose it.
 void Reset(HWND dialog) {
-  XpsSheetState* s = g_list.state;
+  XpsSheetState* s = RunOf(dialog)->state;
   if (s->watermarkList.count) HandleListClear(&s->watermarkList);
   XpsLoadWatermarkList(s);
   SendDlgItemMessageW(dialog, kWatermarkList, LB_RESETCONTENT, 0, 0);
@@ -203,7 +210,7 @@ void Reset(HWND dialog) {
     HandleListEndIteration(&s->watermarkList);
   }
   SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, 0, 0);
-  CheckDlgButton(dialog, kWatermarkFirstPage, (Flags(s) & 0x2) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kWatermarkFirstPage, (PartFlags(s) & 0x2) ? BST_CHECKED : BST_UNCHECKED);
   WatermarkDlg(dialog, WM_COMMAND, MAKEWPARAM(kWatermarkList, LBN_SELCHANGE),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, kWatermarkList)));
 }
@@ -211,31 +218,36 @@ void Reset(HWND dialog) {
 }  // namespace
 
 INT_PTR CALLBACK XpsWatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  ListRun* run = RunOf(dialog);
   switch (message) {
     case WM_INITDIALOG: {
       auto* s = reinterpret_cast<XpsSheetState*>(lparam);
-      g_list = ListRun{};
       if (!s) return WatermarkDlg(dialog, message, wparam, 0);
-      g_list.state = s;
-      g_list.dialog = dialog;
+      run = new ListRun{s, dialog, {}};
+      HoldWindowRequest(dialog, run);
       if (!s->watermarkList.itemSize) XpsLoadWatermarkList(s);
-      BuildRequest(s);
+      BuildRequest(*run);
       SetTexts(dialog, s->stringModule, kListTexts, sizeof kListTexts / sizeof kListTexts[0]);
-      return WatermarkDlg(dialog, message, wparam, reinterpret_cast<LPARAM>(&g_list.request));
+      return WatermarkDlg(dialog, message, wparam, reinterpret_cast<LPARAM>(&run->request));
+    }
+    case WM_DESTROY: {
+      const INT_PTR result = WatermarkDlg(dialog, message, wparam, lparam);
+      HoldWindowRequest<ListRun>(dialog, nullptr);
+      return result;
     }
     case WM_COMMAND:
-      if (!g_list.state) break;
+      if (!run) break;
       switch (LOWORD(wparam)) {
         case 20:
-          XpsResetWatermarkDefaults(g_list.state, 0);
+          XpsResetWatermarkDefaults(run->state, 0);
           Reset(dialog);
           return TRUE;
         case 21:
-          XpsResetAllPagesToDefaults(g_list.state);
+          XpsResetAllPagesToDefaults(run->state);
           Reset(dialog);
           return TRUE;
         case 50: {
-          if (g_list.state->helpFile[0]) HtmlHelpW(dialog, g_list.state->helpFile, HH_HELP_CONTEXT, 5170);
+          if (run->state->helpFile[0]) HtmlHelpW(dialog, run->state->helpFile, HH_HELP_CONTEXT, 5170);
           return TRUE;
         }
         default: break;
@@ -243,12 +255,12 @@ INT_PTR CALLBACK XpsWatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, L
       break;
     case WM_HELP:
     case WM_CONTEXTMENU:
-      if (g_list.state) {
+      if (run) {
         const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
         HWND control = message == WM_CONTEXTMENU ? reinterpret_cast<HWND>(wparam)
                        : info                    ? static_cast<HWND>(info->hItemHandle)
                                                  : dialog;
-        ShowContextHelpPopup(control, kListHelp, g_list.state->helpFile);
+        ShowContextHelpPopup(control, kListHelp, run->state->helpFile);
       }
       return TRUE;
     default: break;
@@ -258,7 +270,5 @@ INT_PTR CALLBACK XpsWatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, L
 
 bool XpsRunWatermarkDialog(HWND owner, XpsSheetState* s) {
   if (!s) return false;
-  const bool ok = ResDialogBox(s->dialogModule, 901, owner, XpsWatermarkDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK;
-  g_list = ListRun{};
-  return ok;
+  return ResDialogBox(s->dialogModule, 901, owner, XpsWatermarkDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK;
 }

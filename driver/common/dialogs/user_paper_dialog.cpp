@@ -66,7 +66,7 @@ class Dialog : public PaperListDialog<UserPaperRecord> {
   // The user paper list through the module's own query when it has one.
   WORD Query(WORD operation, WORD* out, WORD id) const override {
     const UserPaperRequest& q = *request;
-    return q.query ? q.query(operation, out, id, q.strings) : QueryUserPaperList(q.caps, operation, out, id, q.strings);
+    return q.query ? q.query(q, operation, out, id) : QueryUserPaperList(q.caps, operation, out, id, q.strings);
   }
   std::u16string DisplayText(const UserPaperRecord& r) const override;
   void ShowRecord(HWND dialog) override;

@@ -53,10 +53,11 @@ struct UserPaperRequest {
 
   // A module with a model record of its own (the Strata module) sets
   // `caps` null and hands these in its place: the query over its user paper
-  // list (the operations of QueryUserPaperList), the custom size limits, the
-  // display names of the model's paper rows, whether envelopes are offered
-  // and whether a width above the height is allowed.
-  WORD (*query)(WORD operation, WORD* out, WORD paperId, HMODULE strings) = nullptr;
+  // list (the operations of QueryUserPaperList, asked with this request, so
+  // that it filters by these limits), the custom size limits, the display
+  // names of the model's paper rows, whether envelopes are offered and
+  // whether a width above the height is allowed.
+  WORD (*query)(const UserPaperRequest& q, WORD operation, WORD* out, WORD paperId) = nullptr;
   const SizeLimits* limits = nullptr;
   std::vector<std::u16string> modelPaperNames;
   bool envelopes = false;

@@ -3,7 +3,8 @@
 // dialog opens, held by the dialog's own window until it is destroyed. Each
 // open dialog has its own: a second one opened over the first cannot take
 // over the first's request. GWLP_USERDATA holds it, since the shared
-// procedures keep their own state in DWLP_USER.
+// procedures keep their own state in DWLP_USER; a dialog or page whose
+// DWLP_USER holds its sheet keeps its working values there the same way.
 
 #include "platform/base/types.h"
 #include "platform/ui/window.h"

@@ -67,6 +67,9 @@ void Put(DriverDevmode& d, const Pending& p) {
   d.lpCutMode.set(p.cutMode);
 }
 
+// What one dialog keeps on its window (DWLP_USER) from WM_INITDIALOG to
+// WM_DESTROY: a second one opened over it, another sheet's, leaves it its
+// own state and the fields its Cancel puts back.
 struct Work {
   UiState* s = nullptr;
   Pending kept{};
@@ -74,7 +77,7 @@ struct Work {
   bool messageUp = false;
   bool startRecheck = false;
 };
-Work g_work;  // one dialog at a time
+Work* WorkOf(HWND d) { return reinterpret_cast<Work*>(GetWindowLongPtrW(d, DWLP_USER)); }
 
 const ItemText kLabels[] = {{3010, 7708},  {3011, 11901}, {3014, 11902}, {3020, 11903}, {3021, 11904},
                             {3022, 11905}, {3030, 11906}, {3040, 11913}, {3041, 11914}, {3042, 11915},
@@ -130,34 +133,35 @@ Range RangeOf(UiState* s, Field f, bool inch) {
 bool Within(LONG v, Range r) { return v >= r.low && v <= r.high; }
 
 void ShowTexts(HWND d) {
+  const Work& w = *WorkOf(d);
   const bool inch = InchShown(d);
   for (int f = 0; f < kFields; ++f) {
-    SetDlgItemTextW(d, kEdits[f], (inch ? g_work.in[f] : g_work.mm[f]).c_str());
+    SetDlgItemTextW(d, kEdits[f], (inch ? w.in[f] : w.mm[f]).c_str());
     SendDlgItemMessageW(d, kEdits[f], EM_SETMODIFY, FALSE, 0);
   }
 }
 
 // Both units' texts from the pending fields.
-void BuildTexts(const DriverDevmode& dm) {
-  g_work.mm[kWidth] = Fixed(dm.longPaperWidth.get(), 1);
-  g_work.in[kWidth] = Fixed(dm.lpWidthInch.get(), 3);
-  g_work.mm[kLength] = Fixed(dm.longPaperLength.get(), 1);
-  g_work.in[kLength] = Fixed(dm.lpLengthInch.get(), 3);
+void BuildTexts(Work& w, const DriverDevmode& dm) {
+  w.mm[kWidth] = Fixed(dm.longPaperWidth.get(), 1);
+  w.in[kWidth] = Fixed(dm.lpWidthInch.get(), 3);
+  w.mm[kLength] = Fixed(dm.longPaperLength.get(), 1);
+  w.in[kLength] = Fixed(dm.lpLengthInch.get(), 3);
   const bool inch = dm.lpDisplayUnit.get() != 0;
   if (dm.longPaperStart.get() == kUserUnits) {
     const LONG start = dm.lpCustomStart.get(), cut = dm.lpCustomCut.get();
-    g_work.mm[kStart] = Fixed(inch ? MilliInchToHundredthMm(start) : start, 2);
-    g_work.in[kStart] = Fixed(inch ? start : HundredthMmToMilliInch(start), 3);
-    g_work.mm[kCutAt] = Fixed(inch ? MilliInchToHundredthMm(cut) : cut, 2);
-    g_work.in[kCutAt] = Fixed(inch ? cut : HundredthMmToMilliInch(cut), 3);
+    w.mm[kStart] = Fixed(inch ? MilliInchToHundredthMm(start) : start, 2);
+    w.in[kStart] = Fixed(inch ? start : HundredthMmToMilliInch(start), 3);
+    w.mm[kCutAt] = Fixed(inch ? MilliInchToHundredthMm(cut) : cut, 2);
+    w.in[kCutAt] = Fixed(inch ? cut : HundredthMmToMilliInch(cut), 3);
   } else {
-    g_work.mm[kStart] = Fixed(StartDotsToHundredthMm(dm.longPaperStart.get()), 2);
-    g_work.mm[kCutAt] = Fixed(CutDotsToHundredthMm(dm.longPaperCutAt.get()), 2);
-    g_work.in[kStart] = Fixed(dm.lpCustomStart.get(), 3);
-    g_work.in[kCutAt] = Fixed(dm.lpCustomCut.get(), 3);
+    w.mm[kStart] = Fixed(StartDotsToHundredthMm(dm.longPaperStart.get()), 2);
+    w.mm[kCutAt] = Fixed(CutDotsToHundredthMm(dm.longPaperCutAt.get()), 2);
+    w.in[kStart] = Fixed(dm.lpCustomStart.get(), 3);
+    w.in[kCutAt] = Fixed(dm.lpCustomCut.get(), 3);
   }
-  g_work.mm[kMargin] = Fixed(DotsToTenthMm(dm.longPaperMargin.get()), 1);
-  g_work.in[kMargin] = Fixed(dm.lpMarginConverted.get(), 3);
+  w.mm[kMargin] = Fixed(DotsToTenthMm(dm.longPaperMargin.get()), 1);
+  w.in[kMargin] = Fixed(dm.lpMarginConverted.get(), 3);
 }
 
 void FillModeCombo(HWND d, UiState* s, int id, UINT first, SHORT value) {
@@ -189,22 +193,24 @@ void Warn(HWND d, UiState* s, UINT text, int focus, bool withCaption) {
   WCHAR t[256] = {}, caption[128] = {};
   LoadResString(s->strings, text, t, 256);
   if (withCaption) LoadResString(s->strings, 3801, caption, 128);
-  g_work.messageUp = true;
+  Work& w = *WorkOf(d);
+  w.messageUp = true;
   MessageBoxW(d, t, withCaption ? caption : nullptr, MB_OK | MB_ICONWARNING);
-  g_work.messageUp = false;
+  w.messageUp = false;
   SetFocus(GetDlgItem(d, focus));
 }
 
 // The unit radio buttons: every edited value is checked in the old unit
 // before any is converted, so a refusal leaves both units' texts as they were.
 void SwitchUnit(HWND d, UiState* s, bool toInch) {
-  if (g_work.messageUp || InchShown(d) == toInch) return;
+  Work& w = *WorkOf(d);
+  if (w.messageUp || InchShown(d) == toInch) return;
   DriverDevmode& dm = *s->working;
   const bool fromInch = !toInch;
   LONG value[kFields] = {};
   bool edited[kFields] = {};
   for (int f = 0; f < kFields; ++f) {
-    edited[f] = Modified(d, kEdits[f]) || (f == kStart && g_work.startRecheck) || f == kMargin;
+    edited[f] = Modified(d, kEdits[f]) || (f == kStart && w.startRecheck) || f == kMargin;
     if (!edited[f]) continue;
     value[f] = Parse(d, kEdits[f], fromInch ? 3 : kMmDecimals[f]);
     bool ok = f == kMargin ? true : Within(value[f], RangeOf(s, static_cast<Field>(f), fromInch));
@@ -219,15 +225,15 @@ void SwitchUnit(HWND d, UiState* s, bool toInch) {
       return;
     }
   }
-  g_work.startRecheck = false;
+  w.startRecheck = false;
   for (int f = 0; f < kFields; ++f) {
     if (!edited[f]) continue;
     const LONG v = value[f];
     const bool tenths = f == kWidth || f == kLength || f == kMargin;
     const LONG other = fromInch ? (tenths ? MilliInchToTenthMm(v) : MilliInchToHundredthMm(v))
                                 : (tenths ? TenthMmToMilliInch(v) : HundredthMmToMilliInch(v));
-    (fromInch ? g_work.in[f] : g_work.mm[f]) = Fixed(v, fromInch ? 3 : kMmDecimals[f]);
-    (fromInch ? g_work.mm[f] : g_work.in[f]) = Fixed(other, fromInch ? kMmDecimals[f] : 3);
+    (fromInch ? w.in[f] : w.mm[f]) = Fixed(v, fromInch ? 3 : kMmDecimals[f]);
+    (fromInch ? w.mm[f] : w.in[f]) = Fixed(other, fromInch ? kMmDecimals[f] : 3);
     if (f == kWidth) dm.lpWidthInch.set(static_cast<SHORT>(fromInch ? v : other));
     if (f == kLength) dm.lpLengthInch.set(static_cast<WORD>(fromInch ? v : other));
   }
@@ -325,7 +331,7 @@ INT_PTR Command(HWND d, UiState* s, int id, int code) {
       const bool inch = InchShown(d);
       const LONG v = Parse(d, kLpStart, inch ? 3 : 2);
       const Range r = RangeOf(s, kStart, inch);
-      if (v < r.low || v >= r.high) g_work.startRecheck = true;
+      if (v < r.low || v >= r.high) WorkOf(d)->startRecheck = true;
       return TRUE;
     }
     case kLpCutMode:
@@ -349,12 +355,12 @@ INT_PTR Command(HWND d, UiState* s, int id, int code) {
       if (code != BN_CLICKED) return TRUE;
       ResetLongPaperDefaults(s, kModelDefaultsSource);
       Refresh(d, s);
-      BuildTexts(dm);
+      BuildTexts(*WorkOf(d), dm);
       ShowTexts(d);
       return TRUE;
     case IDOK: Accept(d, s); return TRUE;
     case IDCANCEL:
-      Put(dm, g_work.kept);
+      Put(dm, WorkOf(d)->kept);
       EndDialog(d, IDCANCEL);
       return TRUE;
     default: return FALSE;
@@ -364,34 +370,39 @@ INT_PTR Command(HWND d, UiState* s, int id, int code) {
 }  // namespace
 
 INT_PTR CALLBACK LongPaperSettingsDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
+  Work* work = WorkOf(d);
   switch (message) {
     case WM_INITDIALOG: {
-      g_work = {};
-      g_work.s = reinterpret_cast<UiState*>(lparam);
-      UiState* s = g_work.s;
+      auto* s = reinterpret_cast<UiState*>(lparam);
+      SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(s ? new Work{s} : nullptr));
       if (!s) return TRUE;
+      work = WorkOf(d);
       WCHAR title[128] = {};
       if (LoadResString(s->strings, 11900, title, 128) > 0) SetWindowTextW(d, title);
       SetDialogFont(d, s->dialogFont);
       SetDlgItemTextsFromTable(d, kLabels, s->strings);
       const DriverDevmode& dm = *s->working;
-      g_work.kept = Take(dm);
+      work->kept = Take(dm);
       for (auto [id, limit] : {std::pair{kLpWidth, 6}, {kLpLength, 6}, {kLpStart, 8}, {kLpCutAt, 7}, {kLpMargin, 6}})
         SendDlgItemMessageW(d, id, EM_LIMITTEXT, limit, 0);
       const bool inch = dm.lpDisplayUnit.get() != 0;
       ShowLongPaperSizeLimits(d, kLpLimits, inch, &s->caps);
       CheckRadioButton(d, kLpMillimetres, kLpInches, inch ? kLpInches : kLpMillimetres);
-      BuildTexts(dm);
+      BuildTexts(*work, dm);
       ShowTexts(d);
       Refresh(d, s);
       return TRUE;
     }
     case WM_COMMAND:
-      if (!g_work.s) {
+      if (!work) {
         if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) EndDialog(d, LOWORD(wparam));
         return TRUE;
       }
-      return Command(d, g_work.s, LOWORD(wparam), HIWORD(wparam));
+      return Command(d, work->s, LOWORD(wparam), HIWORD(wparam));
+    case WM_DESTROY:
+      SetWindowLongPtrW(d, DWLP_USER, 0);
+      delete work;
+      return FALSE;
     default: return FALSE;
   }
 }

@@ -53,7 +53,9 @@ const FlagBox kBoxes[] = {{1221, kA, 0x1, false},  {1226, kA, 0x8000, true}, {12
                           {2796, kA, 0x80, false}, {1225, kA, 0x8, false},   {1227, kA, 0x10, false},
                           {1228, kA, 0x20, false}};
 
-// The dialog's working copy; one advanced dialog is open at a time.
+// The dialog's working copy, on its window (DWLP_USER) from WM_INITDIALOG
+// to WM_DESTROY: another sheet's dialog opened over it leaves it its own
+// sheet and values.
 struct Working {
   StrataUiState* s = nullptr;
   WORD flags[3] = {};
@@ -63,7 +65,7 @@ struct Working {
   SHORT level = 0;
   bool sign = true;
 };
-Working g_work;
+Working* WorkOf(HWND dialog) { return reinterpret_cast<Working*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
 int PositionOf(const int* table, int n, int value, int fallback) {
   for (int i = 0; i < n; ++i)
@@ -89,7 +91,7 @@ void EnableLevelItems(HWND dialog, bool on) {
 }
 
 void InitStrataAdvancedDlg(HWND dialog) {
-  const Working& w = g_work;
+  const Working& w = *WorkOf(dialog);
   const StrataDevmode& dm = *w.s->working;
   SetBar(dialog, kRatio, 3, PositionOf(kRatios, 4, dm.imageThinOut.get(), 2));
   SetDlgItemInt(dialog, kRatioText, static_cast<UINT>(dm.imageThinOut.get()), TRUE);
@@ -104,8 +106,7 @@ void InitStrataAdvancedDlg(HWND dialog) {
   EnableLevelItems(dialog, w.sign);
 }
 
-void TakeFrom(const StrataDevmode& dm) {
-  Working& w = g_work;
+void TakeFrom(Working& w, const StrataDevmode& dm) {
   w.flags[kA] = dm.detailFlags.get();
   w.flags[kB] = dm.colorFlags.get();
   w.flags[kC] = static_cast<WORD>(dm.overPrint.get());
@@ -117,7 +118,7 @@ void TakeFrom(const StrataDevmode& dm) {
 }
 
 void Defaults(HWND dialog) {
-  Working& w = g_work;
+  Working& w = *WorkOf(dialog);
   StrataUiState* s = w.s;
   // The model's values over a scratch copy; only the ratio goes to the
   // DEVMODE at once.
@@ -128,14 +129,14 @@ void Defaults(HWND dialog) {
   s->working = real;
   real->imageThinOut.set(scratch.imageThinOut.get());
   const WORD low = w.flags[kB] & 0xF;
-  TakeFrom(scratch);
+  TakeFrom(w, scratch);
   w.flags[kB] = static_cast<WORD>((w.flags[kB] & ~0xFu) | low);
   w.number = 2;
   InitStrataAdvancedDlg(dialog);
 }
 
-void Accept(StrataUiState* s) {
-  const Working& w = g_work;
+void Accept(const Working& w) {
+  StrataUiState* s = w.s;
   StrataDevmode& dm = *s->working;
   dm.colorFlags.set(w.flags[kB]);
   dm.detailFlags.set(w.flags[kA]);
@@ -153,7 +154,8 @@ void Accept(StrataUiState* s) {
 }
 
 void Scrolled(HWND dialog, HWND bar, int code, int thumb) {
-  StrataUiState* s = g_work.s;
+  Working& w = *WorkOf(dialog);
+  StrataUiState* s = w.s;
   StrataDevmode& dm = *s->working;
   const int id = GetDlgCtrlID(bar);
   const int last = id == kLevel ? 4 : id == kProcessingBar ? 2 : id == kRatio ? 3 : -1;
@@ -179,9 +181,9 @@ void Scrolled(HWND dialog, HWND bar, int code, int thumb) {
   if (code == TB_ENDTRACK) {
     bool changed = false;
     if (id == kLevel) {
-      changed = g_work.level != kLevels[position];
-      g_work.level = static_cast<SHORT>(kLevels[position]);
-      dm.prDensity.set(static_cast<SHORT>(g_work.sign ? g_work.level : -g_work.level));
+      changed = w.level != kLevels[position];
+      w.level = static_cast<SHORT>(kLevels[position]);
+      dm.prDensity.set(static_cast<SHORT>(w.sign ? w.level : -w.level));
     } else if (id == kProcessingBar) {
       changed = dm.tonerSave.get() != position;
       dm.tonerSave.set(static_cast<SHORT>(position));
@@ -204,22 +206,22 @@ bool AllHeld() {
 }  // namespace
 
 INT_PTR CALLBACK AdvancedDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  StrataUiState* s = g_work.s;
+  Working* w = WorkOf(dialog);
   switch (message) {
     case WM_INITDIALOG: {
-      s = reinterpret_cast<StrataUiState*>(lparam);
+      auto* s = reinterpret_cast<StrataUiState*>(lparam);
       if (!s || !s->working) {
         EndDialog(dialog, IDCANCEL);
         return FALSE;
       }
-      g_work = Working{};
-      g_work.s = s;
+      w = new Working{s};
+      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(w));
       HWND sheet = GetParent(GetParent(dialog));
       SetFontOnDialog(dialog, sheet ? static_cast<WPARAM>(SendMessageW(sheet, WM_GETFONT, 0, 0)) : 0);
       StrataSetItemTexts(dialog, kTexts, s->modules.strings);
       SetDialogTitle(dialog, 2005, s->modules.strings);
-      TakeFrom(*s->working);
-      g_work.number = s->working->field1068.get();
+      TakeFrom(*w, *s->working);
+      w->number = s->working->field1068.get();
       const bool mkk = (s->caps.flags.get() & kCapMKK) != 0;
       if (!mkk) StrataShowItem(dialog, 1223, false);
       StrataShowItem(dialog, 1221, true);
@@ -231,53 +233,55 @@ INT_PTR CALLBACK AdvancedDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARA
       return TRUE;
     }
     case WM_COMMAND: {
-      if (!s) return FALSE;
+      if (!w) return FALSE;
       const int id = LOWORD(wparam);
       for (const FlagBox& b : kBoxes)
         if (b.id == id) {
-          g_work.flags[b.word] ^= b.bit;
-          StrataCheckItem(dialog, id, ((g_work.flags[b.word] & b.bit) != 0) != b.inverted);
+          w->flags[b.word] ^= b.bit;
+          StrataCheckItem(dialog, id, ((w->flags[b.word] & b.bit) != 0) != b.inverted);
           return TRUE;
         }
       switch (id) {
         case 1234:
-          g_work.patternScaleLess1 = g_work.patternScaleLess1 == 1 ? 0 : 1;
-          StrataCheckItem(dialog, 1234, g_work.patternScaleLess1 == 1);
+          w->patternScaleLess1 = w->patternScaleLess1 == 1 ? 0 : 1;
+          StrataCheckItem(dialog, 1234, w->patternScaleLess1 == 1);
           return TRUE;
         case 1235:
-          g_work.bit = !g_work.bit;
-          StrataCheckItem(dialog, 1235, g_work.bit);
+          w->bit = !w->bit;
+          StrataCheckItem(dialog, 1235, w->bit);
           return TRUE;
         case kLevelSign:
-          g_work.sign = !g_work.sign;
-          StrataCheckItem(dialog, kLevelSign, g_work.sign);
-          EnableLevelItems(dialog, g_work.sign);
+          w->sign = !w->sign;
+          StrataCheckItem(dialog, kLevelSign, w->sign);
+          EnableLevelItems(dialog, w->sign);
           return TRUE;
         case kDefaults: Defaults(dialog); return TRUE;
         case kHelpButton: HtmlHelpW(dialog, StrataHelpFilePath(), HH_HELP_CONTEXT, 5172); return TRUE;
         case IDOK: {
           BOOL ok = FALSE;
           const UINT number = GetDlgItemInt(dialog, kNumber, &ok, FALSE);
-          if (ok && GetDlgItem(dialog, kNumber)) g_work.number = static_cast<SHORT>(number);
-          Accept(s);
-          g_work.s = nullptr;
+          if (ok && GetDlgItem(dialog, kNumber)) w->number = static_cast<SHORT>(number);
+          Accept(*w);
           EndDialog(dialog, IDOK);
           return TRUE;
         }
         case IDCANCEL:
-          g_work.s = nullptr;
           EndDialog(dialog, IDCANCEL);
           return TRUE;
         default: return FALSE;
       }
     }
     case WM_HSCROLL:
-      if (s && lparam) Scrolled(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), static_cast<SHORT>(HIWORD(wparam)));
+      if (w && lparam) Scrolled(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), static_cast<SHORT>(HIWORD(wparam)));
       return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU:
       ShowContextHelpPopup(HelpTarget(message, wparam, lparam), kHelp, StrataHelpFilePath());
       return TRUE;
+    case WM_DESTROY:
+      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      delete w;
+      return FALSE;
     default: return FALSE;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "driver/common/dialogs/change_list.h"
 #include "driver/common/dialogs/conflict_dialog.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/language.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_resources.h"
@@ -16,8 +17,14 @@
 
 namespace {
 
-// The actions computed when the dialog opened: one dialog at a time.
-StrataConflictActions g_actions;
+// One dialog's sheet and the actions worked out when it opened, the shared
+// procedure's state, held by the dialog's window: another sheet's dialog
+// opened over it leaves it the actions its OK applies.
+struct Conflict {
+  StrataUiState* s = nullptr;
+  StrataConflictActions actions{};
+};
+const StrataUiState* SheetOf(const void* c) { return static_cast<const Conflict*>(c)->s; }
 
 std::u16string String(const StrataUiState* s, UINT id) {
   WCHAR text[256] = {};
@@ -136,25 +143,28 @@ void AddRows(HWND d, const StrataUiState* s, const StrataConflictActions& a) {
 
 INT_PTR CALLBACK StrataSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   static const ConflictDialogFamily kStrata = {
-      [](const void* s) { return static_cast<const StrataUiState*>(s)->working != nullptr; },
-      [](const void* s) { return static_cast<const StrataUiState*>(s)->modules.strings; },
-      [](const void* s) { return static_cast<const StrataUiState*>(s)->modules.dialogs; },
+      [](const void* c) { return SheetOf(c)->working != nullptr; },
+      [](const void* c) { return SheetOf(c)->modules.strings; },
+      [](const void* c) { return SheetOf(c)->modules.dialogs; },
       // The sheet's font: the dialog's owner is a page of the sheet.
       [](HWND dialog, const void*) {
         HWND sheet = GetParent(GetParent(dialog));
         return sheet ? static_cast<WPARAM>(SendMessageW(sheet, WM_GETFONT, 0, 0)) : WPARAM{0};
       },
-      [](const void* s, UINT id) { return String(static_cast<const StrataUiState*>(s), id); },
+      [](const void* c, UINT id) { return String(SheetOf(c), id); },
       [](const void*) { return UINT{9200}; },
-      [](const void* s) { return ChangeText(static_cast<WORD>(static_cast<const StrataUiState*>(s)->changeCode & 0xFFFF)); },
-      [](HWND dialog, void* s) {
-        g_actions = StrataConflictActionsOf(static_cast<StrataUiState*>(s));
-        AddRows(dialog, static_cast<StrataUiState*>(s), g_actions);
+      [](const void* c) { return ChangeText(static_cast<WORD>(SheetOf(c)->changeCode & 0xFFFF)); },
+      [](HWND dialog, void* c) {
+        Conflict& k = *static_cast<Conflict*>(c);
+        k.actions = StrataConflictActionsOf(k.s);
+        AddRows(dialog, k.s, k.actions);
       },
-      [](void* s) { StrataApplyConflictActions(static_cast<StrataUiState*>(s), g_actions); },
+      [](void* c) { StrataApplyConflictActions(static_cast<Conflict*>(c)->s, static_cast<Conflict*>(c)->actions); },
   };
-  if (message == WM_INITDIALOG) g_actions = {};
-  return ConflictDialogProc(kStrata, dialog, message, wparam, lparam);
+  return ForwardWithRequest<Conflict>(
+      dialog, message, wparam, lparam,
+      [](HWND d, UINT m, WPARAM w, LPARAM l) { return ConflictDialogProc(kStrata, d, m, w, l); },
+      [](LPARAM l) { return l ? new Conflict{reinterpret_cast<StrataUiState*>(l)} : nullptr; });
 }
 
 int StrataRunConflictDialog(HWND page, StrataUiState* s) {

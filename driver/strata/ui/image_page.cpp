@@ -12,6 +12,7 @@
 #include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/dialog_basics.h"
 #include "driver/common/dialogs/swatch_program.h"
+#include "driver/common/dialogs/window_request.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/model_layout.h"
 #include "driver/core/module_state.h"
@@ -82,8 +83,25 @@ struct Adjustment {
 };
 const Adjustment kAdjustments[] = {{2610, 2609, true}, {2614, 2613, true}, {353, 352, false}, {358, 357, false}};
 
-// The values last shown, shared by the sheets of the process.
-int g_shown[4] = {};
+// The colour and gamma settings of the colour matching information file, as
+// combo 347 lists them: colour settings first (item data i), then gamma
+// settings (item data colour count + j). Rebuilt each time the page is
+// shown.
+struct ColorSettingLists {
+  std::vector<LONG> colour, gamma;
+  bool offered = false;
+};
+
+// What one page keeps on its window (GWLP_USERDATA: DWLP_USER holds the
+// sheet) from WM_INITDIALOG to WM_DESTROY: the adjustment values it shows
+// and the settings its combo lists. Another sheet's image page leaves it
+// its own, so that a move to what the other shows still stores, and a
+// combo choice names its own printer's setting.
+struct ImagePageShown {
+  int adjustment[4] = {};
+  ColorSettingLists settings;
+};
+ImagePageShown& ShownOn(HWND page) { return *reinterpret_cast<ImagePageShown*>(GetWindowLongPtrW(page, GWLP_USERDATA)); }
 
 void Enable(HWND page, int id, bool on) {
   if (HWND item = GetDlgItem(page, id)) EnableWindow(item, on ? TRUE : FALSE);
@@ -134,19 +152,9 @@ void ShowPreview(HWND page, StrataUiState* s) {
   PreviewPicture(page, s, mode == 1 ? 221 : 200);
 }
 
-// The colour and gamma settings of the colour matching information file, as
-// combo 347 lists them: colour settings first (item data i), then gamma
-// settings (item data colour count + j). Rebuilt each time the page is
-// shown; shared by the sheets of the process.
-struct ColorSettingLists {
-  std::vector<LONG> colour, gamma;
-  bool offered = false;
-};
-ColorSettingLists g_settings;
-
 // Combo 347 follows the adjustment choice: only "Setting" uses it.
 void UpdateColorSettingCombo(HWND page, const StrataUiState* s) {
-  Enable(page, kColorSettingList, g_settings.offered && s->working->colorAdjust.get() == 3);
+  Enable(page, kColorSettingList, ShownOn(page).settings.offered && s->working->colorAdjust.get() == 3);
 }
 
 void FillColorSettingCombo(HWND page, StrataUiState* s) {
@@ -159,7 +167,8 @@ void FillColorSettingCombo(HWND page, StrataUiState* s) {
   const bool file = !path.empty() && path.back() != u'\\' && FileExists(info);
   const int colours = file ? static_cast<int>(GetPrivateProfileIntW(u"Color", u"SettingNum", 0, info)) : 0;
   const int gammas = file ? static_cast<int>(GetPrivateProfileIntW(u"Gamma", u"SettingNum", 0, info)) : 0;
-  g_settings = ColorSettingLists{};
+  ColorSettingLists& settings = ShownOn(page).settings;
+  settings = ColorSettingLists{};
   SendDlgItemMessageW(page, kColorSettingList, CB_RESETCONTENT, 0, 0);
   auto add = [&](const WCHAR* name, LRESULT data) {
     const LRESULT at = SendDlgItemMessageW(page, kColorSettingList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
@@ -170,17 +179,17 @@ void FillColorSettingCombo(HWND page, StrataUiState* s) {
   // A missing "SettingID<n>" ends its list.
   for (int i = 0; i < std::min(colours, kMaxListedSettings) && ReadColorSetting(s->printer, model, i, &id, name, 128); ++i) {
     add(name, i);
-    g_settings.colour.push_back(id);
+    settings.colour.push_back(id);
   }
-  const LRESULT colourCount = static_cast<LRESULT>(g_settings.colour.size());
+  const LRESULT colourCount = static_cast<LRESULT>(settings.colour.size());
   for (int j = 0; j < std::min(gammas, kMaxListedSettings) && ReadGammaSetting(s->printer, model, j, &id, name, 128); ++j) {
     add(name, colourCount + j);
-    g_settings.gamma.push_back(id);
+    settings.gamma.push_back(id);
   }
-  g_settings.offered = !g_settings.colour.empty() || !g_settings.gamma.empty();
-  StrataShowItem(page, kSettingChoice, g_settings.offered);
-  StrataShowItem(page, kColorSettingList, g_settings.offered);
-  if (!g_settings.offered) {
+  settings.offered = !settings.colour.empty() || !settings.gamma.empty();
+  StrataShowItem(page, kSettingChoice, settings.offered);
+  StrataShowItem(page, kColorSettingList, settings.offered);
+  if (!settings.offered) {
     if (dm.colorAdjust.get() == 3) {
       dm.colorAdjust.set(0);
       StrataCheckItem(page, kSettingChoice, false);
@@ -188,15 +197,15 @@ void FillColorSettingCombo(HWND page, StrataUiState* s) {
     }
   } else {
     const bool gamma = dm.field918.get() == 1;
-    const std::vector<LONG>& ids = gamma ? g_settings.gamma : g_settings.colour;
+    const std::vector<LONG>& ids = gamma ? settings.gamma : settings.colour;
     const auto found = std::find(ids.begin(), ids.end(), static_cast<LONG>(dm.field920.get()));
     if (found != ids.end()) {
       const LRESULT index = (gamma ? colourCount : 0) + (found - ids.begin());
       SendDlgItemMessageW(page, kColorSettingList, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     } else {
-      const bool firstColour = !g_settings.colour.empty();
+      const bool firstColour = !settings.colour.empty();
       dm.field918.set(firstColour ? 0 : 1);
-      dm.field920.set(static_cast<SHORT>(firstColour ? g_settings.colour[0] : g_settings.gamma[0]));
+      dm.field920.set(static_cast<SHORT>(firstColour ? settings.colour[0] : settings.gamma[0]));
       SendDlgItemMessageW(page, kColorSettingList, CB_SETCURSEL, 0, 0);
       for (int b : {341, 342, 344, 345}) StrataCheckItem(page, b, b == 341);
       dm.colorAdjust.set(0);
@@ -208,12 +217,13 @@ void FillColorSettingCombo(HWND page, StrataUiState* s) {
 
 void OnColorSetting(HWND page, StrataUiState* s) {
   StrataDevmode& dm = *s->working;
+  const ColorSettingLists& settings = ShownOn(page).settings;
   const LRESULT k = StrataSelectedData(page, kColorSettingList);
-  const LRESULT colours = static_cast<LRESULT>(g_settings.colour.size());
-  if (k < 0 || k >= colours + static_cast<LRESULT>(g_settings.gamma.size())) return;
+  const LRESULT colours = static_cast<LRESULT>(settings.colour.size());
+  if (k < 0 || k >= colours + static_cast<LRESULT>(settings.gamma.size())) return;
   const SHORT kind = k < colours ? 0 : 1;
-  const SHORT id = static_cast<SHORT>(k < colours ? g_settings.colour[static_cast<size_t>(k)]
-                                                  : g_settings.gamma[static_cast<size_t>(k - colours)]);
+  const SHORT id = static_cast<SHORT>(k < colours ? settings.colour[static_cast<size_t>(k)]
+                                                  : settings.gamma[static_cast<size_t>(k - colours)]);
   if (kind == dm.field918.get() && id == dm.field920.get()) return;
   dm.field918.set(kind);
   dm.field920.set(id);
@@ -232,7 +242,7 @@ void ShowGroups(HWND page, StrataUiState* s) {
   ShowGroup(page, {350, 351, 352, 353, 356, 357, 358, 361, 362, 2616, 2617, 340, 341, 342, 343, 344, 345, 346, 347,
                    330, 331, 332, 333},
             auto0);
-  if (!g_settings.offered) ShowGroup(page, {kSettingChoice, kColorSettingList}, false);
+  if (!ShownOn(page).settings.offered) ShowGroup(page, {kSettingChoice, kColorSettingList}, false);
   ShowGroup(page, {354, 355}, mono || auto0);
   StrataShowItem(page, kSwatch, !mono);
   StrataShowItem(page, kDensity, Has(s, kCapOfficeDocument));
@@ -272,7 +282,7 @@ void ShowAdjustment(HWND page, StrataUiState* s, int which) {
   const Adjustment& a = kAdjustments[which];
   const int v = ShownValue(dm, which);
   Stored(dm, which).set(static_cast<SHORT>(a.mono ? v + 128 : v));
-  g_shown[which] = v;
+  ShownOn(page).adjustment[which] = v;
   if (HWND bar = GetDlgItem(page, a.bar)) {
     if (StrataIsScrollBar(bar)) {
       SetScrollRange(bar, SB_CTL, 0, 100, TRUE);
@@ -306,8 +316,9 @@ void ApplyColorAdjustValue(HWND page, StrataUiState* s, int which, int value, bo
   StrataDevmode& dm = *s->working;
   const Adjustment& a = kAdjustments[which];
   value = std::clamp(value, -50, 50);
-  if (value != g_shown[which]) {
-    g_shown[which] = value;
+  int& shown = ShownOn(page).adjustment[which];
+  if (value != shown) {
+    shown = value;
     Stored(dm, which).set(static_cast<SHORT>(a.mono ? value + 128 : value));
     MarkAndNotify(page, s);
   }
@@ -380,7 +391,7 @@ void OnDefaults(HWND page, StrataUiState* s, bool all) {
     const SHORT density = d ? static_cast<SHORT>(StrataDefault(*d, 2386)) : 0;
     if (StrataCheckDensitySuperColorConflict(page, s, density, dm.superColor.get()) != 1) return;
     StrataResetImagePageDefaults(s, kStrataModelSource);
-    g_shown[0] = g_shown[1] = 0;
+    ShownOn(page).adjustment[0] = ShownOn(page).adjustment[1] = 0;
   } else {
     StrataResetAllPagesToDefaults(s);
   }
@@ -604,6 +615,7 @@ INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
   switch (message) {
     case WM_INITDIALOG: {
       if (!(s = StrataAttachPageState(page, lparam))) return FALSE;
+      HoldWindowRequest(page, new ImagePageShown);
       HWND frame = GetParent(page);
       SetFontOnDialog(page, frame ? static_cast<WPARAM>(SendMessageW(frame, WM_GETFONT, 0, 0)) : 0);
       StrataSetItemTexts(page, kTexts, s->modules.strings);
@@ -638,6 +650,7 @@ INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
     case WM_COMMAND:
       if (!s || !s->working) return FALSE;
       return Command(page, s, LOWORD(wparam), HIWORD(wparam));
+    case WM_DESTROY: HoldWindowRequest<ImagePageShown>(page, nullptr); return FALSE;
     default: return FALSE;
   }
 }

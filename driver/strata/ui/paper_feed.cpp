@@ -223,9 +223,8 @@ void OnOk(HWND dialog, StrataUiState* s) {
   EndDialog(dialog, IDOK);
 }
 
-const SizeLimits* g_queryLimits = nullptr;  // of the one open user paper dialog
-WORD QueryLoadedList(WORD operation, WORD* out, WORD paperId, HMODULE strings) {
-  return QueryUserPaperBlock(StrataUserPaperList(), g_queryLimits, operation, out, paperId, strings);
+WORD QueryLoadedList(const UserPaperRequest& q, WORD operation, WORD* out, WORD paperId) {
+  return QueryUserPaperBlock(StrataUserPaperList(), q.limits, operation, out, paperId, q.strings);
 }
 
 std::u16string ModuleString(UINT id) {
@@ -240,9 +239,8 @@ void OnUserPapers(HWND dialog, Context* x) {
   StrataBeginPaperListResult(s, result);
   UserPaperRequest q;
   q.caps = nullptr;
-  g_queryLimits = StrataGetCustomSizeLimits(&s->caps);
   q.query = QueryLoadedList;
-  q.limits = g_queryLimits;
+  q.limits = StrataGetCustomSizeLimits(&s->caps);
   q.strings = s->modules.strings;
   q.maxPapers = static_cast<WORD>(kStrataListedUserPapers);
   q.result = &result;
@@ -256,7 +254,6 @@ void OnUserPapers(HWND dialog, Context* x) {
     q.modelPaperNames.push_back(name);
   }
   const INT_PTR answer = ResDialogBox(s->modules.dialogs, 2000, dialog, DialogDm_UdefPaper, reinterpret_cast<LPARAM>(&q));
-  g_queryLimits = nullptr;
   if (answer != IDOK) return;
   const PaperStoreStatus stored = StrataCommitUserPapers(dialog, s, result);
   if (stored == PaperStoreStatus::kStored || stored == PaperStoreStatus::kWriteFailed) x->papersStored = true;

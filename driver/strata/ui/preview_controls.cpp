@@ -6,7 +6,6 @@
 #include "platform/ui/theme.h"
 
 namespace {
-int g_pictureId = 0, g_regionCount = 0;
 constexpr DWORD kOperationPanel = 0x8000000;
 }  // namespace
 
@@ -34,10 +33,5 @@ void StrataSetPrinterPictureRegions(HWND page, int trayCode, const StrataUiState
   if (!s) return;
   const bool panel = (s->caps.flags.get() & kOperationPanel) != 0;
   const StrataPrinterPicture p = ChooseStrataPrinterPicture(s->caps.modelId.get(), panel, trayCode);
-  g_pictureId = p.bitmapId;
-  g_regionCount = int(p.regions.size());
   SendPictureRegions(page, s->modules.dialogs, p.bitmapId, p.regions);
 }
-
-int StrataPrinterPictureId() { return g_pictureId; }
-int StrataPrinterRegionCount() { return g_regionCount; }

@@ -16,6 +16,3 @@ void StrataUnregisterPreviewControls();
 // the picture of the model's row for `trayCode` (0-2 optional trays, 8
 // added for the variant first feeder) from the dialog module.
 void StrataSetPrinterPictureRegions(HWND page, int trayCode, const StrataUiState* s);
-// What the last call chose, read by the setup page.
-int StrataPrinterPictureId();
-int StrataPrinterRegionCount();

@@ -16,14 +16,15 @@ class XpsAdvancedTest : public XpsPagesTest {
   // The advanced dialog from the job page, running `steps`, then `button`.
   void RunAdvanced(std::function<void(HWND)> steps, int button) {
     Answer(1201, std::move(steps), button);
-    Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
-      for (size_t i = 0; i < s.pages.size(); ++i)
-        if (GetDlgItem(s.pages[i].window, kAdvancedButton)) {
-          ze::ui::ActivatePage(s, i);
-          ze::ui::PressButton(s.pages[i].window, kAdvancedButton);
-        }
-      return true;
-    });
+    Play([&](ze::ui::OpenSheet& s, XpsSheetState*) { return PressAdvanced(s); });
+  }
+  static bool PressAdvanced(ze::ui::OpenSheet& s) {
+    for (size_t i = 0; i < s.pages.size(); ++i)
+      if (GetDlgItem(s.pages[i].window, kAdvancedButton)) {
+        ze::ui::ActivatePage(s, i);
+        ze::ui::PressButton(s.pages[i].window, kAdvancedButton);
+      }
+    return true;
   }
 };
 
@@ -117,6 +118,34 @@ TEST_F(XpsAdvancedTest, CancelWritesNothing) {
   v = Decode();
   EXPECT_EQ(v.at("detailFlags"), 0x8);
   EXPECT_EQ(v.at("prDensity"), -2);
+}
+
+// Another sheet's dialog opened over the first and closed again, by OK or
+// Cancel, leaves the first its own working copy: the first one's OK writes
+// its own density and switches, never the other sheet's.
+TEST_F(XpsAdvancedTest, ADialogKeepsItsValuesWhileAnotherSheetsComesAndGoes) {
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    Open("xc9600");
+    dm_.part.detailFlags.set(0);
+    dm_.part.prDensity.set(-3);
+    ze::testing::SheetDevmode other = dm_;
+    other.part.prDensity.set(2);
+    OEMUIPSPARAM otherParam = param_;
+    otherParam.pPublicDM = &other.pub;
+    otherParam.pOEMDM = &other.part;
+    RunAdvanced([&](HWND d) {
+      ze::ui::PressButton(d, 1225);
+      Answer(1201, [](HWND e) { ze::ui::PressButton(e, kDensityOn); }, secondEnd);
+      ze::ui::RunPropertySheetUI(ze::testing::DocumentSheetEntry, reinterpret_cast<LPARAM>(&otherParam), PressAdvanced);
+      ze::ui::PressButton(d, kDensityOn);
+    }, IDOK);
+    const auto v = Decode();
+    EXPECT_EQ(v.at("prDensity"), 3);
+    EXPECT_EQ(v.at("detailFlags"), 0x8);
+    EXPECT_EQ(other.part.prDensity.get(), secondEnd == IDOK ? -2 : 2);
+    EXPECT_EQ(other.part.detailFlags.get(), 0);
+  }
 }
 
 }  // namespace

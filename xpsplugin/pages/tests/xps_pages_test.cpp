@@ -4,7 +4,13 @@
 #include "xpsplugin/pages/xps_pages.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "platform/gdi/gdi.h"
+#include "platform/strings/format.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/shell_execute.h"
 #include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
@@ -16,6 +22,16 @@ using ze::testing::SheetDevmode;
 using ze::testing::XpsPagesTest;
 
 constexpr int kPaper = 112, kLayout = 121, kDuplex = 131, kPaperFeed = 117;
+
+// The pixels of a window's surface that differ from its first.
+int Drawn(HWND window) {
+  std::vector<DWORD> px;
+  int w = 0, h = 0;
+  ze::ui::BitmapPixels(ze::ui::WindowSurface(window), &w, &h, &px);
+  int n = 0;
+  for (DWORD p : px) n += p != px[0];
+  return n;
+}
 
 TEST_F(XpsPagesTest, WithoutTheDuplexUnitThereIsNoBookletAndNoDuplex) {
   Open("xc9600");
@@ -56,6 +72,45 @@ TEST_F(XpsPagesTest, TheAboutButtonShowsTheModelAndVersion) {
   });
   EXPECT_FALSE(model.empty());
   EXPECT_FALSE(version.empty());
+}
+
+// Another printer's about box opened over the first and closed again leaves
+// the first its own contents: Ctrl+Shift and a double click on its version
+// still draw its own driver's internal version (the other's has none).
+TEST_F(XpsPagesTest, TheAboutBoxKeepsItsContentsWhileAnotherSheetsComesAndGoes) {
+  std::ifstream file(ze::testing::SourceDir() + "/testdata/fonts/DejaVuSans.ttf", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  DWORD faces = 0;
+  HANDLE font = AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &faces);
+  ASSERT_NE(font, nullptr);
+  Open("xm2400");
+  std::ofstream(folder_ + "/driver/ZEXW.VER", std::ios::trunc) << "[Version]\nDriverVer=10/01/2014,2.1.8.0\n";
+  SheetDevmode other = dm_;
+  OEMUIPSPARAM otherParam = param_;
+  otherParam.pPublicDM = &other.pub;
+  otherParam.pOEMDM = &other.part;
+  Open("xc9600");
+  int before = 0, after = 0;
+  ze::ui::QueueDialogAnswerFor(1800, [&](const ze::ui::ModalDialog& d) {
+    Answer(1800, nullptr, IDOK);
+    ze::ui::RunPropertySheetUI(ze::testing::DocumentSheetEntry, reinterpret_cast<LPARAM>(&otherParam),
+                               [&](ze::ui::OpenSheet& s) { return !ze::ui::PressButton(PageOf(s, kLayout), 442); });
+    // Pixels counted on a white surface.
+    RECT all{}, v{};
+    GetClientRect(d.window, &all);
+    HDC dc = GetWindowDC(d.window);
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(d.window, dc);
+    GetWindowRect(GetDlgItem(d.window, 1812), &v);
+    before = Drawn(d.window);
+    SendMessageW(d.window, 0x0203 /* WM_LBUTTONDBLCLK */, MK_CONTROL | MK_SHIFT,
+                 MAKELPARAM((v.left + v.right) / 2, (v.top + v.bottom) / 2));
+    after = Drawn(d.window);
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  Play([&](ze::ui::OpenSheet& s, XpsSheetState*) { return !ze::ui::PressButton(PageOf(s, kLayout), 442); });
+  EXPECT_GT(after, before);
+  RemoveFontMemResourceEx(font);
 }
 
 TEST_F(XpsPagesTest, LayoutEntriesStoreTheirGrid) {
@@ -227,6 +282,36 @@ TEST_F(XpsPagesTest, ReadOnlySheetShowsEverySettingAndTakesNoChange) {
   });
   EXPECT_EQ(std::memcmp(&before.part.dwFinishingMode, &dm_.part.dwFinishingMode, 200), 0);
   EXPECT_EQ(dm_.pub.dmOrientation.get(), before.pub.dmOrientation.get());
+}
+
+// Another sheet's name dialog for a saved setting, opened over the first
+// and closed again, by OK or Cancel, leaves the first its own name: the
+// first one's OK saves its setting under the name typed into it.
+TEST_F(XpsPagesTest, TheSettingNameDialogKeepsItsNameWhileAnotherSheetsComesAndGoes) {
+  constexpr int kSaveSetting = 142, kNameEdit = 2111;
+  auto name = [](const OemDevmodePart& p) {
+    WCHAR n[32] = {};
+    p.settingName.copy(n, 32);
+    return std::u16string(n);
+  };
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    Open("xc9600");
+    SheetDevmode other = dm_;
+    OEMUIPSPARAM otherParam = param_;
+    otherParam.pPublicDM = &other.pub;
+    otherParam.pOEMDM = &other.part;
+    Answer(2100, [&](HWND d) {
+      ze::ui::TypeText(d, kNameEdit, u"First " + ze::FormatW(u"%d", secondEnd));
+      Answer(2100, [&](HWND e) { ze::ui::TypeText(e, kNameEdit, u"Second"); }, secondEnd);
+      ze::ui::RunPropertySheetUI(ze::testing::DocumentSheetEntry, reinterpret_cast<LPARAM>(&otherParam),
+                                 [&](ze::ui::OpenSheet& s) { return ze::ui::PressButton(PageOf(s, kLayout), kSaveSetting); });
+    }, IDOK);
+    Play([&](ze::ui::OpenSheet& s, XpsSheetState*) { return ze::ui::PressButton(PageOf(s, kLayout), kSaveSetting); });
+    EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+    EXPECT_EQ(name(dm_.part), u"First " + ze::FormatW(u"%d", secondEnd));
+    EXPECT_EQ(name(other.part) == u"Second", secondEnd == IDOK);
+  }
 }
 
 TEST_F(XpsPagesTest, PaperFeedCancelPutsBackWhatItOpenedWith) {

@@ -84,6 +84,42 @@ TEST_F(XpsWatermarkDialogTest, ChoosingADefinitionWritesEveryWatermarkField) {
   EXPECT_EQ(name[0], 0);
 }
 
+// Another sheet's list dialog opened over the first and closed again, by OK
+// or Cancel, leaves the first its own sheet: the first one's choice and
+// first-page switch after it reach its own DEVMODE part, never the other's.
+TEST_F(XpsWatermarkDialogTest, AListDialogKeepsItsSheetWhileAnotherComesAndGoes) {
+  Stored();
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    part_.watermarkFlags.set(0);
+    OemDevmodePart otherPart = part_;
+    DEVMODEW otherPub = pub_;
+    OEMUIPSPARAM otherParam = param_;
+    otherParam.pOEMDM = &otherPart;
+    otherParam.pPublicDM = &otherPub;
+    XpsSheetState other = *state_;
+    other.watermarkList = {};
+    other.psParam = &otherParam;
+    EXPECT_TRUE(RunList([&](HWND d) {
+      ze::ui::QueueDialogAnswerFor(901, [&](const ze::ui::ModalDialog& e) {
+        ASSERT_TRUE(ze::ui::ChooseListItem(e.window, kWatermarkList, 2));
+        ze::ui::PressButton(e.window, secondEnd);
+      });
+      EXPECT_EQ(XpsRunWatermarkDialog(d, &other), secondEnd == IDOK);
+      ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, 1));
+      ze::ui::PressButton(d, kWatermarkFirstPage);
+      ze::ui::PressButton(d, IDOK);
+    }));
+    EXPECT_EQ(PartText(), u"Mark A");
+    EXPECT_EQ(part_.watermarkFlags.get() & 0x3, 0x3);
+    WCHAR otherText[64] = {};
+    otherPart.watermarkText.copy(otherText, 64);
+    EXPECT_EQ(std::u16string(otherText), secondEnd == IDOK ? u"Mark B" : u"");
+    EXPECT_EQ(otherPart.watermarkFlags.get() & 0x3, secondEnd == IDOK ? 0x1 : 0x0);
+    HandleListClear(&other.watermarkList);
+  }
+}
+
 TEST_F(XpsWatermarkDialogTest, NewRunsTheEditDialogAndIsRefusedAtSeventeen) {
   Stored();
   EXPECT_TRUE(RunList([&](HWND d) {

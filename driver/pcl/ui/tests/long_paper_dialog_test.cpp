@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "driver/core/language.h"
@@ -211,6 +212,38 @@ TEST_F(LongPaperDialogTest, CancelPutsBackEverySwitch) {
     ze::ui::PressButton(d, IDCANCEL);
   });
   EXPECT_TRUE(Pending() == before);
+}
+
+// Another sheet's dialog opened over the first and closed again, by OK or
+// Cancel, leaves the first its own sheet: the first one's switch, OK and
+// Cancel act on its own DEVMODE and never on the other's.
+TEST_F(LongPaperDialogTest, ADialogKeepsItsSheetWhileAnotherComesAndGoes) {
+  for (const int secondEnd : {IDOK, IDCANCEL})
+    for (const int firstEnd : {IDOK, IDCANCEL}) {
+      SCOPED_TRACE(testing::Message() << "second " << secondEnd << ", first " << firstEnd);
+      dm_->longPaperWidth.set(2100);
+      dm_->lpCutOnFly.set(0);
+      auto otherDm = std::make_unique<DriverDevmode>(*dm_);
+      UiState other = state_;
+      other.working = otherDm.get();
+      const INT_PTR r = Run([&](HWND d) {
+        Type(d, kLpWidth, u"250.0");
+        ze::ui::QueueDialogAnswerFor(3000, [&](const ze::ui::ModalDialog& e) {
+          Type(e.window, kLpWidth, u"200.0");
+          ze::ui::PressButton(e.window, secondEnd);
+        });
+        EXPECT_EQ(ResDialogBox(state_.dialogs, 3000, d, LongPaperSettingsDlgProc, reinterpret_cast<LPARAM>(&other)),
+                  secondEnd);
+        ze::ui::PressButton(d, kLpCutFly);
+        EXPECT_EQ(dm_->lpCutOnFly.get(), 1);
+        ze::ui::PressButton(d, firstEnd);
+      });
+      EXPECT_EQ(r, firstEnd);
+      EXPECT_EQ(dm_->longPaperWidth.get(), firstEnd == IDOK ? 2500 : 2100);
+      EXPECT_EQ(dm_->lpCutOnFly.get(), firstEnd == IDOK ? 1 : 0);
+      EXPECT_EQ(otherDm->longPaperWidth.get(), secondEnd == IDOK ? 2000 : 2100);
+      EXPECT_EQ(otherDm->lpCutOnFly.get(), 0);
+    }
 }
 
 TEST_F(LongPaperDialogTest, TheConfirmedLongPaperBecomesTheDocumentPaper) {

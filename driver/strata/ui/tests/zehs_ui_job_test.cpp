@@ -4,6 +4,8 @@
 
 #include "driver/strata/ui/tests/zehs_ui_sheet_fixture.h"
 
+#include <algorithm>
+
 #include "driver/core/tests/oracle.h"
 #include "platform/gdi/gdi.h"
 
@@ -106,6 +108,47 @@ TEST_F(ZehsUiJobTest, RefusedPunchCodeChangesNothing) {
   EXPECT_EQ(As(out).pub.dmDuplex.get(), 3);
   EXPECT_EQ(As(out).bandArea.get(), 19);
   EXPECT_EQ(As(out).bandAreaNup.get(), 19);
+}
+
+// Another sheet's conflict dialog, over another refused change, opened over
+// the first and closed again leaves the first the actions it worked out:
+// the first one's OK makes its DEVMODE what it makes alone, and the other
+// sheet gets its own paper only by its own OK.
+TEST_F(ZehsUiJobTest, AConflictDialogKeepsItsActionsWhileAnotherSheetsComesAndGoes) {
+  Open();
+  SetPrinterData(u"DeviceOption", 0x9);
+  std::vector<BYTE> in = dm_;
+  As(in).pub.dmDuplex.set(3);
+  auto punch = [](HWND page) { ASSERT_TRUE(ze::ui::ChooseComboItem(page, 245, 3)); };
+  ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDOK); });
+  const std::vector<BYTE> alone = Run(&in, punch);
+  ASSERT_EQ(As(alone).finishingOption.get(), 0x100000u);
+  ASSERT_NE(As(alone).pub.dmDuplex.get(), 3);
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    std::vector<BYTE> second;
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      ze::ui::QueueDialogAnswerFor(2200, [&](const ze::ui::ModalDialog& d) {
+        // The other printer's sheet without the finisher, which would not
+        // list the postcard; its setup page as the setup tests open it.
+        SetPrinterData(u"DeviceOption", 0x8);
+        activate_ = false;
+        second = Run(&dm_, [&](HWND other) {
+          ze::ui::QueueDialogAnswerFor(2200, [&](const ze::ui::ModalDialog& e) { ze::ui::PressButton(e.window, secondEnd); });
+          const std::vector<LONG_PTR> papers = Data(other, 112);
+          const auto postcard = std::find(papers.begin(), papers.end(), 69);
+          ASSERT_NE(postcard, papers.end());
+          ASSERT_TRUE(ze::ui::ChooseComboItem(other, 112, static_cast<int>(postcard - papers.begin())));
+        }, true, 112);
+        activate_ = true;
+        SetPrinterData(u"DeviceOption", 0x9);
+        ze::ui::PressButton(d.window, IDOK);
+      });
+      punch(page);
+    });
+    EXPECT_TRUE(out == alone);
+    EXPECT_EQ(As(second).pub.dmPaperSize.get() == 69, secondEnd == IDOK);
+  }
 }
 
 // A cancelled job type dialog puts the job type back and the check on
@@ -240,6 +283,60 @@ TEST_F(ZehsUiJobTest, AdvancedDialogLevelAndHiddenItem) {
     EXPECT_EQ((As(out).detailFlags.get() & 0x8) != 0, held ? (As(in).detailFlags.get() & 0x8) != 0
                                                            : (As(in).detailFlags.get() & 0x8) == 0);
   }
+}
+
+// Another sheet's advanced dialog opened over the first and closed again,
+// by OK or Cancel, leaves the first its own sheet and working copy: the
+// first one's switches and OK reach its own DEVMODE, with its own values.
+TEST_F(ZehsUiJobTest, AnAdvancedDialogKeepsItsSheetWhileAnotherComesAndGoes) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).prDensity.set(-3);
+  const WORD detail = As(in).detailFlags.get();
+  for (const int secondEnd : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(secondEnd);
+    std::vector<BYTE> second;
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      ze::ui::QueueDialogAnswerFor(1201, [&](const ze::ui::ModalDialog& d) {
+        ASSERT_TRUE(ze::ui::PressButton(d.window, 1225));
+        second = Run(&in, [&](HWND other) {
+          ze::ui::QueueDialogAnswerFor(1201, [&](const ze::ui::ModalDialog& e) {
+            ze::ui::PressButton(e.window, 1236);
+            ze::ui::PressButton(e.window, secondEnd);
+          });
+          ASSERT_TRUE(ze::ui::PressButton(other, 262));
+        });
+        ASSERT_TRUE(ze::ui::PressButton(d.window, 1227));
+        ze::ui::PressButton(d.window, IDOK);
+      });
+      ASSERT_TRUE(ze::ui::PressButton(page, 262));
+    });
+    EXPECT_EQ(As(out).detailFlags.get(), detail ^ 0x18);
+    EXPECT_EQ(As(out).prDensity.get(), -3);
+    EXPECT_EQ(As(second).detailFlags.get(), detail);
+    EXPECT_EQ(As(second).prDensity.get(), secondEnd == IDOK ? 3 : -3);
+  }
+}
+
+// Another sheet's image page, showing the bar's left end, shown and closed
+// while the first is open: the first one's move to that same value still
+// stores it, since each page compares with what it shows itself.
+TEST_F(ZehsUiJobTest, AnImagePageStoresAMoveToWhatAnotherSheetShows) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).colorMode.set(0);
+  As(in).pub.dmColor.set(DMCOLOR_MONOCHROME);
+  As(in).darkness.set(128);
+  std::vector<BYTE> otherIn = in;
+  As(otherIn).darkness.set(78);
+  std::vector<BYTE> second;
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    second = Run(&otherIn, [](HWND other) { EXPECT_EQ(static_cast<int>(GetDlgItemInt(other, 2609, nullptr, TRUE)), -50); },
+                 false, 2610);
+    ASSERT_TRUE(ze::ui::Scroll(page, 2610, TB_TOP));
+    EXPECT_EQ(static_cast<int>(GetDlgItemInt(page, 2609, nullptr, TRUE)), -50);
+  }, true, 2610);
+  EXPECT_EQ(As(out).darkness.get(), 78);
 }
 
 // The image page: a stored monochrome brightness out of range shows 0 and

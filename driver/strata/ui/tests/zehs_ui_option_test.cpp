@@ -59,6 +59,22 @@ class ZehsUiOptionTest : public StrataSheetTest {
     StrataSheetTest::SetUp();
     ini_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI";
   }
+  // The model's colour matching information file, `settings` its text, and
+  // the sheet's DEVMODE on its "Setting" choice with gamma setting 7 stored.
+  std::vector<BYTE> UseColourInfo(const std::string& settings) {
+    std::ofstream(folder_ + "/driver/ZEHS.CAP")
+        << "[Capability]\nCORALTYPE S7200 STRATA=S7200\n[S7200]\nCCMInfoFile=ZEHSCCM.INI\n";
+    std::ofstream(folder_ + "/driver/ZEHSCCM.INI") << settings;
+    EditDriverFile("../printer.ini", "DependentFiles=ZEHS.DAT;", "DependentFiles=ZEHS.CAP;ZEHS.DAT;");
+    Open();
+    std::vector<BYTE> in = dm_;
+    As(in).colorMode.set(1);
+    As(in).colorProcess.set(0);
+    As(in).colorAdjust.set(3);
+    As(in).field918.set(1);
+    As(in).field920.set(7);
+    return in;
+  }
   std::string Oracle(const std::string& args) {
     const std::string command = "/usr/bin/python3 '" + Source() +
                                 "/driver/strata/ui/tests/watermark_ini.py' --section 'Defined Overlay' " + args;
@@ -322,19 +338,9 @@ TEST_F(ZehsUiOptionTest, PcEnvironmentUsesTheStrataThresholds) {
 // ends there; the stored gamma setting is selected; a choice stores its
 // kind and id; without the file the list and its button are hidden.
 TEST_F(ZehsUiOptionTest, ColourAndGammaSettingsList) {
-  std::ofstream(folder_ + "/driver/ZEHS.CAP")
-      << "[Capability]\nCORALTYPE S7200 STRATA=S7200\n[S7200]\nCCMInfoFile=ZEHSCCM.INI\n";
-  std::ofstream(folder_ + "/driver/ZEHSCCM.INI")
-      << "[Color]\nSettingNum=3\nSettingID0=5\nSettingName5=Office\nSettingID2=6\nSettingName6=Never\n"
-      << "[Gamma]\nSettingNum=1\nSettingID0=7\nSettingName7=Gamma 1.8\n[Config]\nUpdate=1\n";
-  EditDriverFile("../printer.ini", "DependentFiles=ZEHS.DAT;", "DependentFiles=ZEHS.CAP;ZEHS.DAT;");
-  Open();
-  std::vector<BYTE> in = dm_;
-  As(in).colorMode.set(1);
-  As(in).colorProcess.set(0);
-  As(in).colorAdjust.set(3);
-  As(in).field918.set(1);
-  As(in).field920.set(7);
+  const std::vector<BYTE> in =
+      UseColourInfo("[Color]\nSettingNum=3\nSettingID0=5\nSettingName5=Office\nSettingID2=6\nSettingName6=Never\n"
+                    "[Gamma]\nSettingNum=1\nSettingID0=7\nSettingName7=Gamma 1.8\n[Config]\nUpdate=1\n");
   std::vector<BYTE> out = Run(&in, [](HWND page) {
     EXPECT_EQ(SendDlgItemMessageW(page, 347, CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(SendDlgItemMessageW(page, 347, CB_GETCURSEL, 0, 0), 1);
@@ -360,6 +366,25 @@ TEST_F(ZehsUiOptionTest, ColourAndGammaSettingsList) {
     EXPECT_TRUE(Checked(page, 341));
   }, true, 2610);
   EXPECT_EQ(As(out).colorAdjust.get(), 0);
+}
+
+// Another sheet's image page shown while the first is open, over another
+// colour matching file of the printer's: the first one's choice in its own
+// list still names its own file's setting.
+TEST_F(ZehsUiOptionTest, AnImagePageKeepsItsSettingsListWhileAnotherSheetsComesAndGoes) {
+  const std::vector<BYTE> in = UseColourInfo(
+      "[Color]\nSettingNum=1\nSettingID0=5\nSettingName5=Office\n[Gamma]\nSettingNum=1\nSettingID0=7\nSettingName7=Gamma 1.8\n");
+  const std::string installed = ze::spooler::DriverFolder(printer_) + "/ZEHSCCM.INI";
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    ASSERT_EQ(SendDlgItemMessageW(page, 347, CB_GETCOUNT, 0, 0), 2);
+    std::ofstream(installed, std::ios::trunc) << "[Color]\nSettingNum=2\nSettingID0=8\nSettingName8=Photo\n"
+                                              << "SettingID1=9\nSettingName9=Vivid\n";
+    Run(&in, [](HWND other) { EXPECT_EQ(SendDlgItemMessageW(other, 347, CB_GETCOUNT, 0, 0), 2); }, false, 2610);
+    SendDlgItemMessageW(page, 347, CB_SETCURSEL, 0, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(347, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 347)));
+  }, true, 2610);
+  EXPECT_EQ(As(out).field918.get(), 0);
+  EXPECT_EQ(As(out).field920.get(), 5);
 }
 
 // The capability file's support link on the job options page: shown with
