@@ -90,12 +90,19 @@ constexpr BYTE kSTUFF = 0x00;
 
 }  // namespace
 
-// The encoder registers of T.82, kept in a local while a stripe is coded so the
-// compiler can hold them in machine registers.
+// The encoder registers of T.82 that every decision touches. They pass by
+// value, never by address, so the compiler can hold them in machine registers.
 struct CoderRegisters {
   uint32_t A;
   uint32_t C;
   int CT;
+};
+
+// Where BYTEOUT puts the coded bytes, with the registers only it uses; apart
+// from the three above so that those fit in two machine registers when they
+// pass by value.
+struct CodeStream {
+  ChunkList& chunks;
   uint32_t SC;  // 0xFF bytes held back until a carry is ruled out
   int B;        // the byte waiting for a carry; -1 before the first
 };
@@ -107,30 +114,31 @@ inline void WriteCoded(ChunkList& out, unsigned b) {
   if (b == kESC) out.put(kSTUFF);
 }
 
+// The bytes held for a carry, with the carry (+1, the 0xFF bytes roll over
+// to 0x00) or without it.
+inline void ReleaseHeld(CodeStream& out, bool carry) {
+  if (out.B >= 0) WriteCoded(out.chunks, static_cast<unsigned>(out.B) + carry);
+  for (; out.SC; --out.SC) {
+    out.chunks.put(carry ? 0x00 : kESC);
+    if (!carry) out.chunks.put(kSTUFF);
+  }
+}
+
 // BYTEOUT.
-inline void ByteOut(CoderRegisters& r, ChunkList& out) {
+inline void ByteOut(CoderRegisters& r, CodeStream& out) {
   const uint32_t temp = r.C >> 19;
-  if (temp > 0xFF) {
-    // The carry reaches B; the held 0xFF bytes roll over to 0x00.
-    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B) + 1);
-    for (; r.SC; --r.SC) out.put(0x00);
-    r.B = static_cast<int>(temp & 0xFF);
-  } else if (temp == 0xFF) {
-    ++r.SC;
+  if (temp == 0xFF) {
+    ++out.SC;
   } else {
-    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B));
-    for (; r.SC; --r.SC) {
-      out.put(kESC);
-      out.put(kSTUFF);
-    }
-    r.B = static_cast<int>(temp);
+    ReleaseHeld(out, temp > 0xFF);
+    out.B = static_cast<int>(temp & 0xFF);
   }
   r.C &= 0x7FFFF;
 }
 
-// RENORME, the rest of it after the first byte out: shifts in steps that end
-// where CT reaches 0, so each BYTEOUT sees C as the one-bit loop leaves it.
-[[gnu::noinline]] CoderRegisters RenormaliseWithByteOut(CoderRegisters r, int shifts, ChunkList& out) {
+// RENORME when the shifts reach CT: in steps that end where CT reaches 0, so
+// each BYTEOUT sees C as the one-bit loop of T.82 leaves it.
+[[gnu::noinline]] CoderRegisters RenormaliseWithByteOut(CoderRegisters r, int shifts, CodeStream& out) {
   while (shifts >= r.CT) {
     r.A <<= r.CT;
     r.C <<= r.CT;
@@ -147,7 +155,7 @@ inline void ByteOut(CoderRegisters& r, ChunkList& out) {
 // RENORME: A (0 < A < 0x8000) doubles until it reaches 0x8000, which takes
 // as many shifts as it has leading zeros in 16 bits; most renormalisations
 // end before CT does and need no byte out.
-[[gnu::always_inline]] inline void Renormalise(CoderRegisters& r, ChunkList& out) {
+[[gnu::always_inline]] inline void Renormalise(CoderRegisters& r, CodeStream& out) {
   const int shifts = __builtin_clz(r.A) - 16;
   if (shifts < r.CT) {
     r.A <<= shifts;
@@ -160,17 +168,23 @@ inline void ByteOut(CoderRegisters& r, ChunkList& out) {
 
 // ENCODE: CODEMPS with conditional exchange, or CODELPS, then RENORME. Most
 // decisions are an MPS that leaves A at or above 0x8000, one subtraction.
-[[gnu::always_inline]] inline void Encode(CoderRegisters& r, uint8_t& ST, unsigned PIX, ChunkList& out) {
+[[gnu::always_inline]] inline void Encode(CoderRegisters& r, uint8_t& ST, unsigned PIX, CodeStream& out) {
   const StateRow s = kStates.row[ST];
   r.A -= s.Qe;
-  const bool isMPS = PIX == (ST & 1u);
-  if (isMPS && r.A >= 0x8000) return;
-  // The exchange of CODEMPS (A < Qe) and the one of CODELPS (A >= Qe) in one
-  // test, with selects in place of branches on a decision's outcome.
-  const bool exchange = isMPS != (r.A >= s.Qe);
-  r.C += exchange ? r.A : 0;
-  r.A = exchange ? s.Qe : r.A;
-  ST = isMPS ? s.NMPS : s.NLPS;
+  if (PIX == (ST & 1u)) {
+    if (r.A >= 0x8000) return;
+    if (r.A < s.Qe) {
+      r.C += r.A;
+      r.A = s.Qe;
+    }
+    ST = s.NMPS;
+  } else {
+    if (r.A >= s.Qe) {
+      r.C += r.A;
+      r.A = s.Qe;
+    }
+    ST = s.NLPS;
+  }
   Renormalise(r, out);
 }
 
@@ -178,7 +192,7 @@ inline void ByteOut(CoderRegisters& r, ChunkList& out) {
 // with PIX = MPS: between renormalisations each only subtracts Qe, so the
 // decisions that keep A at or above 0x8000 go at once and only the one that
 // renormalises is taken alone.
-[[gnu::noinline]] CoderRegisters EncodeMpsRun(CoderRegisters r, uint8_t& ST, uint64_t count, ChunkList& out) {
+[[gnu::noinline]] CoderRegisters EncodeMpsRun(CoderRegisters r, uint8_t& ST, uint64_t count, CodeStream& out) {
   while (count != 0) {
     const StateRow s = kStates.row[ST];
     const uint32_t room = r.A - 0x8000;  // A >= 0x8000 between decisions
@@ -209,23 +223,14 @@ inline uint64_t LoadPixels64(const BYTE* p) {
 
 // FLUSH: C moves to the value in [C, C + A - 1] with the most trailing zero
 // bits; only the bytes that still hold nonzero bits of it are written.
-void Flush(CoderRegisters& r, ChunkList& out) {
+void Flush(CoderRegisters& r, CodeStream& out) {
   const uint32_t temp = (r.A - 1 + r.C) & 0xFFFF0000u;
   r.C = temp < r.C ? temp + 0x8000 : temp;
   r.C <<= r.CT;
-  if (r.C > 0x7FFFFFF) {
-    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B) + 1);
-    for (; r.SC; --r.SC) out.put(0x00);
-  } else {
-    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B));
-    for (; r.SC; --r.SC) {
-      out.put(kESC);
-      out.put(kSTUFF);
-    }
-  }
+  ReleaseHeld(out, r.C > 0x7FFFFFF);
   if (r.C & 0x7FFF800) {
-    WriteCoded(out, (r.C >> 19) & 0xFF);
-    if (r.C & 0x7F800) WriteCoded(out, (r.C >> 11) & 0xFF);
+    WriteCoded(out.chunks, (r.C >> 19) & 0xFF);
+    if (r.C & 0x7F800) WriteCoded(out.chunks, (r.C >> 11) & 0xFF);
   }
 }
 
@@ -263,8 +268,9 @@ size_t StripeCoder::nextBlack(const BYTE* line, size_t x) const {
   }
 }
 
-void StripeCoder::codeStripe(const StripeLines& lines, bool firstStripe, ChunkList& out) {
-  CoderRegisters r{0x10000, 0, 11, 0, -1};
+void StripeCoder::codeStripe(const StripeLines& lines, bool firstStripe, ChunkList& chunks) {
+  CoderRegisters r{0x10000, 0, 11};
+  CodeStream out{chunks, 0, -1};
 
   // LNTP here is "the line equals the line above". Before the image it counts
   // as not typical; at a later stripe it is that of the line above the stripe.
@@ -279,9 +285,9 @@ void StripeCoder::codeStripe(const StripeLines& lines, bool firstStripe, ChunkLi
     r = tx_ != 0 ? codeLine<true>(r, line, above, out) : codeLine<false>(r, line, above, out);
   }
   Flush(r, out);
-  out.trimTrailingZeros();
-  out.put(kESC);
-  out.put(kSDNORM);
+  chunks.trimTrailingZeros();
+  chunks.put(kESC);
+  chunks.put(kSDNORM);
 }
 
 // The end of the white run that starts at byte k, whose eight pixels all have
@@ -325,7 +331,7 @@ size_t StripeCoder::whiteRunEnd(const BYTE* line, const BYTE* above, size_t k) c
 // alias anything in memory. The members read in the loop are copied for the
 // same reason.
 template <bool kMovedAT>
-CoderRegisters StripeCoder::codeLine(CoderRegisters r, const BYTE* line, const BYTE* above, ChunkList& out) {
+CoderRegisters StripeCoder::codeLine(CoderRegisters r, const BYTE* line, const BYTE* above, CodeStream& out) {
   const size_t last = bytesPerLine_ - 1;
   const BYTE lastByteMask = lastByteMask_;
   const BYTE tx = tx_;

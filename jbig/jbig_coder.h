@@ -21,6 +21,7 @@ struct StripeLines {
 };
 
 struct CoderRegisters;
+struct CodeStream;
 
 class StripeCoder {
  public:
@@ -36,7 +37,7 @@ class StripeCoder {
 
  private:
   template <bool kMovedAT>
-  CoderRegisters codeLine(CoderRegisters r, const BYTE* line, const BYTE* above, ChunkList& out);
+  CoderRegisters codeLine(CoderRegisters r, const BYTE* line, const BYTE* above, CodeStream& out);
   template <bool kMovedAT>
   size_t whiteRunEnd(const BYTE* line, const BYTE* above, size_t k) const;
   bool linesEqual(const BYTE* a, const BYTE* b) const;
