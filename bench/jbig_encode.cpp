@@ -1,7 +1,8 @@
-// JBIG encoding of one 600 dpi A4 plane of mixed text and graphics: the
-// ZEHSSQMU module (loaded by name, as its callers do) against jbigkit's
-// encoder with the same options (two-line template, typical prediction,
-// 256-line stripes, no AT moves). Prints both throughputs and the ratio.
+// JBIG encoding of two 600 dpi A4 planes, one of mixed text and graphics and
+// one error-diffused picture: the ZEHSSQMU module (loaded by name, as its
+// callers do) against jbigkit's encoder with the same options (two-line
+// template, typical prediction, 256-line stripes, no AT moves). Prints both
+// throughputs and the ratio for each plane.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -88,6 +89,29 @@ Page MakePage() {
   return p;
 }
 
+// A picture through error diffusion over the whole plane, the busy texture
+// of the Strata planes of photographs and tinted fills: most pixels are
+// coded one by one, with no white to skip.
+Page MakeDiffusedPage() {
+  Page p;
+  std::vector<float> err(kWidth + 2, 0.f), next(kWidth + 2, 0.f);
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    std::fill(next.begin(), next.end(), 0.f);
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const float v = 0.15f + 0.5f * x / kWidth + 0.1f * static_cast<float>(std::sin(y / 90.0)) + err[x + 1];
+      const float o = v > 0.5f ? 1.f : 0.f;
+      if (o > 0) p.set(x, y);
+      const float e = v - o;  // Floyd-Steinberg weights
+      err[x + 2] += e * 7 / 16;
+      next[x] += e * 3 / 16;
+      next[x + 1] += e * 5 / 16;
+      next[x + 2] += e / 16;
+    }
+    std::swap(err, next);
+  }
+  return p;
+}
+
 using Clock = std::chrono::steady_clock;
 
 struct Result {
@@ -160,25 +184,30 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const Page page = MakePage();
-  size_t black = 0;
-  for (uint8_t b : page.bits) black += static_cast<size_t>(__builtin_popcount(b));
-  Result ours{1e9, 0}, theirs{1e9, 0};
-  // Alternate the two so both see the same machine state; keep the best round.
-  for (int r = 0; r < rounds; ++r) {
-    const Result a = RunModule(page, init, encode, end);
-    const Result b = RunJbigkit(page);
-    if (a.seconds < ours.seconds) ours = a;
-    if (b.seconds < theirs.seconds) theirs = b;
+  const struct {
+    const char* name;
+    Page page;
+  } pages[] = {{"mixed text and graphics", MakePage()}, {"error-diffused picture", MakeDiffusedPage()}};
+  for (const auto& [name, page] : pages) {
+    size_t black = 0;
+    for (uint8_t b : page.bits) black += static_cast<size_t>(__builtin_popcount(b));
+    Result ours{1e9, 0}, theirs{1e9, 0};
+    // Alternate the two so both see the same machine state; keep the best round.
+    for (int r = 0; r < rounds; ++r) {
+      const Result a = RunModule(page, init, encode, end);
+      const Result b = RunJbigkit(page);
+      if (a.seconds < ours.seconds) ours = a;
+      if (b.seconds < theirs.seconds) theirs = b;
+    }
+    const double mpix = double(kWidth) * kHeight / 1e6;
+    std::printf("plane %ux%u (A4, 600 dpi) of %s, %.1f%% black, %u-line stripes, best of %d\n", kWidth, kHeight,
+                name, 100.0 * black / (double(kWidth) * kHeight), kStripe, rounds);
+    std::printf("ZEHSSQMU : %8.2f ms  %8.1f Mpixel/s  %8zu bytes coded\n", ours.seconds * 1e3, mpix / ours.seconds,
+                ours.bytes);
+    std::printf("jbigkit  : %8.2f ms  %8.1f Mpixel/s  %8zu bytes coded\n", theirs.seconds * 1e3,
+                mpix / theirs.seconds, theirs.bytes);
+    std::printf("ratio (ZEHSSQMU throughput / jbigkit throughput): %.2f\n", theirs.seconds / ours.seconds);
   }
-  const double mpix = double(kWidth) * kHeight / 1e6;
-  std::printf("plane %ux%u (A4, 600 dpi), %.1f%% black, %u-line stripes, best of %d\n", kWidth, kHeight,
-              100.0 * black / (double(kWidth) * kHeight), kStripe, rounds);
-  std::printf("ZEHSSQMU : %8.2f ms  %8.1f Mpixel/s  %8zu bytes coded\n", ours.seconds * 1e3, mpix / ours.seconds,
-              ours.bytes);
-  std::printf("jbigkit  : %8.2f ms  %8.1f Mpixel/s  %8zu bytes coded\n", theirs.seconds * 1e3,
-              mpix / theirs.seconds, theirs.bytes);
-  std::printf("ratio (ZEHSSQMU throughput / jbigkit throughput): %.2f\n", theirs.seconds / ours.seconds);
   dlclose(so);
   return 0;
 }

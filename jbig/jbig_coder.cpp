@@ -1,5 +1,7 @@
 #include "jbig/jbig_coder.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace jbig {
@@ -46,29 +48,33 @@ constexpr EstimationRow kEstimation[113] = {
     {0x59EB, 111, 112, 1},
 };
 
-// The same table indexed by a context state (state index * 2 + MPS), so that
-// one lookup gives Qe and each next state already carries the MPS bit, with
-// the exchange of the SWITCH states folded into the LPS column.
-struct DoubledTables {
-  uint16_t Qe[226];
-  uint8_t NMPS[226];
-  uint8_t NLPS[226];
+// The same table indexed by a context state (state index * 2 + MPS): one
+// four-byte row gives Qe and both next states, each already carrying the MPS
+// bit, with the exchange of the SWITCH states folded into NLPS.
+struct StateRow {
+  uint16_t Qe;
+  uint8_t NMPS;
+  uint8_t NLPS;
 };
 
-constexpr DoubledTables MakeDoubledTables() {
-  DoubledTables t{};
+struct StateTable {
+  StateRow row[226];
+};
+
+constexpr StateTable MakeStateTable() {
+  StateTable t{};
   for (int s = 0; s < 113; ++s) {
     for (int mps = 0; mps < 2; ++mps) {
-      const int e = 2 * s + mps;
-      t.Qe[e] = kEstimation[s].Qe;
-      t.NMPS[e] = static_cast<uint8_t>(2 * kEstimation[s].NMPS + mps);
-      t.NLPS[e] = static_cast<uint8_t>(2 * kEstimation[s].NLPS + (kEstimation[s].SWITCH ? 1 - mps : mps));
+      StateRow& e = t.row[2 * s + mps];
+      e.Qe = kEstimation[s].Qe;
+      e.NMPS = static_cast<uint8_t>(2 * kEstimation[s].NMPS + mps);
+      e.NLPS = static_cast<uint8_t>(2 * kEstimation[s].NLPS + (kEstimation[s].SWITCH ? 1 - mps : mps));
     }
   }
   return t;
 }
 
-constexpr DoubledTables kTables = MakeDoubledTables();
+alignas(64) constexpr StateTable kStates = MakeStateTable();
 
 // The context of typical prediction at the lowest resolution with the two-line
 // template (T.82's TPB2CX): a pixel context shared on purpose.
@@ -84,12 +90,19 @@ constexpr BYTE kSTUFF = 0x00;
 
 }  // namespace
 
-// The encoder registers of T.82, kept in a local while a stripe is coded so the
-// compiler can hold them in machine registers.
+// The encoder registers of T.82 that every decision touches. They pass by
+// value, never by address, so the compiler can hold them in machine registers.
 struct CoderRegisters {
   uint32_t A;
   uint32_t C;
   int CT;
+};
+
+// Where BYTEOUT puts the coded bytes, with the registers only it uses; apart
+// from the three above so that those fit in two machine registers when they
+// pass by value.
+struct CodeStream {
+  ChunkList& chunks;
   uint32_t SC;  // 0xFF bytes held back until a carry is ruled out
   int B;        // the byte waiting for a carry; -1 before the first
 };
@@ -101,89 +114,123 @@ inline void WriteCoded(ChunkList& out, unsigned b) {
   if (b == kESC) out.put(kSTUFF);
 }
 
+// The bytes held for a carry, with the carry (+1, the 0xFF bytes roll over
+// to 0x00) or without it.
+inline void ReleaseHeld(CodeStream& out, bool carry) {
+  if (out.B >= 0) WriteCoded(out.chunks, static_cast<unsigned>(out.B) + carry);
+  for (; out.SC; --out.SC) {
+    out.chunks.put(carry ? 0x00 : kESC);
+    if (!carry) out.chunks.put(kSTUFF);
+  }
+}
+
 // BYTEOUT.
-inline void ByteOut(CoderRegisters& r, ChunkList& out) {
+inline void ByteOut(CoderRegisters& r, CodeStream& out) {
   const uint32_t temp = r.C >> 19;
-  if (temp > 0xFF) {
-    // The carry reaches B; the held 0xFF bytes roll over to 0x00.
-    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B) + 1);
-    for (; r.SC; --r.SC) out.put(0x00);
-    r.B = static_cast<int>(temp & 0xFF);
-  } else if (temp == 0xFF) {
-    ++r.SC;
+  if (temp == 0xFF) {
+    ++out.SC;
   } else {
-    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B));
-    for (; r.SC; --r.SC) {
-      out.put(kESC);
-      out.put(kSTUFF);
-    }
-    r.B = static_cast<int>(temp);
+    ReleaseHeld(out, temp > 0xFF);
+    out.B = static_cast<int>(temp & 0xFF);
   }
   r.C &= 0x7FFFF;
 }
 
-// RENORME.
-inline void Renormalise(CoderRegisters& r, ChunkList& out) {
-  do {
-    r.A <<= 1;
-    r.C <<= 1;
-    if (--r.CT == 0) {
-      ByteOut(r, out);
-      r.CT = 8;
-    }
-  } while (r.A < 0x8000);
+// RENORME when the shifts reach CT: in steps that end where CT reaches 0, so
+// each BYTEOUT sees C as the one-bit loop of T.82 leaves it.
+[[gnu::noinline]] CoderRegisters RenormaliseWithByteOut(CoderRegisters r, int shifts, CodeStream& out) {
+  while (shifts >= r.CT) {
+    r.A <<= r.CT;
+    r.C <<= r.CT;
+    shifts -= r.CT;
+    ByteOut(r, out);
+    r.CT = 8;
+  }
+  r.A <<= shifts;
+  r.C <<= shifts;
+  r.CT -= shifts;
+  return r;
 }
 
-// The rest of ENCODE after A -= Qe, for every decision that renormalises:
-// the MPS with conditional exchange (CODEMPS) or the LPS (CODELPS), the new
-// state, RENORME.
-[[gnu::noinline]] void EncodeRenormalising(CoderRegisters& r, uint8_t& ST, bool isMPS, uint32_t Qe,
-                                           ChunkList& out) {
-  if (isMPS) {
-    if (r.A < Qe) {
+// RENORME: A (0 < A < 0x8000) doubles until it reaches 0x8000, which takes
+// as many shifts as it has leading zeros in 16 bits; most renormalisations
+// end before CT does and need no byte out.
+[[gnu::always_inline]] inline void Renormalise(CoderRegisters& r, CodeStream& out) {
+  const int shifts = __builtin_clz(r.A) - 16;
+  if (shifts < r.CT) {
+    r.A <<= shifts;
+    r.C <<= shifts;
+    r.CT -= shifts;
+    return;
+  }
+  r = RenormaliseWithByteOut(r, shifts, out);
+}
+
+// ENCODE: CODEMPS with conditional exchange, or CODELPS, then RENORME. Most
+// decisions are an MPS that leaves A at or above 0x8000, one subtraction.
+[[gnu::always_inline]] inline void Encode(CoderRegisters& r, uint8_t& ST, unsigned PIX, CodeStream& out) {
+  const StateRow s = kStates.row[ST];
+  r.A -= s.Qe;
+  if (PIX == (ST & 1u)) {
+    if (r.A >= 0x8000) return;
+    if (r.A < s.Qe) {
       r.C += r.A;
-      r.A = Qe;
+      r.A = s.Qe;
     }
-    ST = kTables.NMPS[ST];
+    ST = s.NMPS;
   } else {
-    if (r.A >= Qe) {
+    if (r.A >= s.Qe) {
       r.C += r.A;
-      r.A = Qe;
+      r.A = s.Qe;
     }
-    ST = kTables.NLPS[ST];
+    ST = s.NLPS;
   }
   Renormalise(r, out);
 }
 
-// ENCODE. Most decisions are an MPS that leaves A at or above 0x8000: that
-// path is one subtraction and stays inline in the pixel loop.
-[[gnu::always_inline]] inline void Encode(CoderRegisters& r, uint8_t& ST, unsigned PIX, ChunkList& out) {
-  const uint32_t Qe = kTables.Qe[ST];
-  r.A -= Qe;
-  const bool isMPS = PIX == (ST & 1u);
-  if (isMPS && r.A >= 0x8000) return;
-  EncodeRenormalising(r, ST, isMPS, Qe, out);
+// `count` MPS decisions in one context, the same as `count` calls of Encode
+// with PIX = MPS: between renormalisations each only subtracts Qe, so the
+// decisions that keep A at or above 0x8000 go at once and only the one that
+// renormalises is taken alone.
+[[gnu::noinline]] CoderRegisters EncodeMpsRun(CoderRegisters r, uint8_t& ST, uint64_t count, CodeStream& out) {
+  while (count != 0) {
+    const StateRow s = kStates.row[ST];
+    const uint32_t room = r.A - 0x8000;  // A >= 0x8000 between decisions
+    if (count * s.Qe <= room) {
+      r.A -= static_cast<uint32_t>(count * s.Qe);
+      break;
+    }
+    const uint32_t quiet = room / s.Qe;  // the decisions before the renormalising one
+    r.A -= (quiet + 1) * s.Qe;
+    count -= quiet + 1;
+    if (r.A < s.Qe) {
+      r.C += r.A;
+      r.A = s.Qe;
+    }
+    ST = s.NMPS;
+    Renormalise(r, out);
+  }
+  return r;
+}
+
+// The line's bytes from k on as one big-endian word: pixel 8k + j at bit 63 - j.
+inline uint64_t LoadPixels64(const BYTE* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  return w;
 }
 
 // FLUSH: C moves to the value in [C, C + A - 1] with the most trailing zero
 // bits; only the bytes that still hold nonzero bits of it are written.
-void Flush(CoderRegisters& r, ChunkList& out) {
+void Flush(CoderRegisters& r, CodeStream& out) {
   const uint32_t temp = (r.A - 1 + r.C) & 0xFFFF0000u;
   r.C = temp < r.C ? temp + 0x8000 : temp;
   r.C <<= r.CT;
-  if (r.C > 0x7FFFFFF) {
-    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B) + 1);
-    for (; r.SC; --r.SC) out.put(0x00);
-  } else {
-    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B));
-    for (; r.SC; --r.SC) {
-      out.put(kESC);
-      out.put(kSTUFF);
-    }
-  }
+  ReleaseHeld(out, r.C > 0x7FFFFFF);
   if (r.C & 0x7FFF800) {
-    WriteCoded(out, (r.C >> 19) & 0xFF);
-    if (r.C & 0x7F800) WriteCoded(out, (r.C >> 11) & 0xFF);
+    WriteCoded(out.chunks, (r.C >> 19) & 0xFF);
+    if (r.C & 0x7F800) WriteCoded(out.chunks, (r.C >> 11) & 0xFF);
   }
 }
 
@@ -202,8 +249,28 @@ bool StripeCoder::linesEqual(const BYTE* a, const BYTE* b) const {
   return ((a[last] ^ b[last]) & lastByteMask_) == 0 && std::memcmp(a, b, last) == 0;
 }
 
-void StripeCoder::codeStripe(const StripeLines& lines, bool firstStripe, ChunkList& out) {
-  CoderRegisters r{0x10000, 0, 11, 0, -1};
+size_t StripeCoder::nextBlack(const BYTE* line, size_t x) const {
+  const size_t last = bytesPerLine_ - 1;
+  size_t k = x >> 3;
+  if (k > last) return kNoPixel;
+  unsigned b = line[k] & (0xFFu >> (x & 7));
+  for (;;) {
+    if (k == last) {
+      b &= lastByteMask_;
+      return b ? 8 * k + static_cast<size_t>(__builtin_clz(b) - 24) : kNoPixel;
+    }
+    if (b) return 8 * k + static_cast<size_t>(__builtin_clz(b) - 24);
+    ++k;
+    // Whole words while they end before the last byte, whose padding bits do not count.
+    for (; k + 8 <= last; k += 8)
+      if (const uint64_t w = LoadPixels64(line + k)) return 8 * k + static_cast<size_t>(__builtin_clzll(w));
+    b = line[k];
+  }
+}
+
+void StripeCoder::codeStripe(const StripeLines& lines, bool firstStripe, ChunkList& chunks) {
+  CoderRegisters r{0x10000, 0, 11};
+  CodeStream out{chunks, 0, -1};
 
   // LNTP here is "the line equals the line above". Before the image it counts
   // as not typical; at a later stripe it is that of the line above the stripe.
@@ -215,15 +282,34 @@ void StripeCoder::codeStripe(const StripeLines& lines, bool firstStripe, ChunkLi
     Encode(r, ST_[kTPBContext], LNTP == previousLNTP, out);  // SLNTP
     previousLNTP = LNTP;
     if (LNTP) continue;
-    if (tx_ != 0)
-      codeLine<true>(r, line, above, out);
-    else
-      codeLine<false>(r, line, above, out);
+    r = tx_ != 0 ? codeLine<true>(r, line, above, out) : codeLine<false>(r, line, above, out);
   }
   Flush(r, out);
-  out.trimTrailingZeros();
-  out.put(kESC);
-  out.put(kSDNORM);
+  chunks.trimTrailingZeros();
+  chunks.put(kESC);
+  chunks.put(kSDNORM);
+}
+
+// The end of the white run that starts at byte k, whose eight pixels all have
+// context 0: the first byte holding a pixel whose context or colour is not
+// 0, never past the last byte (coded pixel by pixel for its padding). A pixel
+// x has context 0 when it and the four before it are white, the line above is
+// white from x-3 to x+2 (x+1 with a moved AT pixel), and the AT pixel x-tx is
+// white. Pixels left of the image are white.
+template <bool kMovedAT>
+size_t StripeCoder::whiteRunEnd(const BYTE* line, const BYTE* above, size_t k) const {
+  const size_t x0 = 8 * k;
+  size_t end = nextBlack(line, x0 + 8);
+  constexpr size_t kAboveReach = kMovedAT ? 1 : 2;  // the rightmost pixel read on the line above
+  const size_t aboveBlack = nextBlack(above, x0 + 8 - 3);
+  if (aboveBlack != kNoPixel) end = std::min(end, aboveBlack - kAboveReach);
+  if (kMovedAT && tx_ >= kFirstFreeAtOffset) {
+    // Pixels left of the run that an AT pixel of the run reads; those inside it are white.
+    const size_t from = x0 + 8 > tx_ ? x0 + 8 - tx_ : 0;
+    const size_t atBlack = nextBlack(line, from);
+    if (atBlack < x0) end = std::min(end, atBlack + tx_);
+  }
+  return std::min(end >> 3, bytesPerLine_ - 1);
 }
 
 // The pixels of one line, left to right, in the two-line template:
@@ -239,29 +325,54 @@ void StripeCoder::codeStripe(const StripeLines& lines, bool firstStripe, ChunkLi
 // a holds bytes k-1, k, k+1 of the line above (pixel 8k+j at bit 15-j);
 // c holds bytes k-1, k of this line (pixel 8k+j at bit 7-j). Pixels outside the
 // image, left, right and past the width, read as 0.
+//
+// The registers come and go by value: nothing takes their address, so they
+// stay in machine registers although the context states are bytes that could
+// alias anything in memory. The members read in the loop are copied for the
+// same reason.
 template <bool kMovedAT>
-void StripeCoder::codeLine(CoderRegisters& r, const BYTE* line, const BYTE* above, ChunkList& out) {
+CoderRegisters StripeCoder::codeLine(CoderRegisters r, const BYTE* line, const BYTE* above, CodeStream& out) {
   const size_t last = bytesPerLine_ - 1;
+  const BYTE lastByteMask = lastByteMask_;
+  const BYTE tx = tx_;
+  uint8_t* const ST = ST_;
   const auto aboveAt = [&](size_t k) -> uint32_t {
     if (k < last) return above[k];
-    return k == last ? above[k] & lastByteMask_ : 0;
+    return k == last ? above[k] & lastByteMask : 0;
   };
+  const auto codePixels = [&](uint32_t a, uint32_t c, uint32_t at, unsigned pixels) {
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < pixels; ++i) {
+      unsigned CX;
+      if constexpr (kMovedAT)
+        CX = ((a >> (14 - i)) & 0x1F) << 5 | ((at >> (7 - i)) & 1) << 4 | ((c >> (8 - i)) & 0xF);
+      else
+        CX = ((a >> (13 - i)) & 0x3F) << 4 | ((c >> (8 - i)) & 0xF);
+      Encode(r, ST[CX], (c >> (7 - i)) & 1, out);
+    }
+  };
+
   uint32_t a = aboveAt(0);
   uint32_t c = 0;
   for (size_t k = 0; k <= last; ++k) {
     a = ((a << 8) | aboveAt(k + 1)) & 0xFFFFFF;
-    c = ((c << 8) | (k < last ? line[k] : line[k] & lastByteMask_)) & 0xFFFF;
+    c = ((c << 8) | (k < last ? line[k] : line[k] & lastByteMask)) & 0xFFFF;
 
     uint32_t at = 0;  // the AT pixels of the byte's eight pixels, leftmost in bit 7
     if constexpr (kMovedAT) {
-      const int64_t base = static_cast<int64_t>(8 * k) - tx_;
+      const int64_t base = static_cast<int64_t>(8 * k) - tx;
       // tx 1..4 name pixels the template already holds: no tenth pixel joins it, so the AT bit stays 0.
-      if (tx_ >= kFirstFreeAtOffset && base > -8) {
+      if (tx >= kFirstFreeAtOffset && base > -8) {
         const int64_t kb = base >> 3;
         const unsigned off = static_cast<unsigned>(base & 7);
         const uint32_t w = (kb >= 0 ? static_cast<uint32_t>(line[kb]) << 8 : 0) | line[kb + 1];
         at = (w >> (8 - off)) & 0xFF;
       }
+    }
+
+    if (k == last) {
+      codePixels(a, c, at, static_cast<unsigned>(width_ - 8 * last));
+      break;
     }
 
     // White run: every context of the byte is 0 and every pixel is white, so
@@ -270,24 +381,27 @@ void StripeCoder::codeLine(CoderRegisters& r, const BYTE* line, const BYTE* abov
     // leaves C and the state alone: subtracting 8 x Qe at once writes the same
     // code stream.
     const bool white = kMovedAT ? ((a & 0x7FF80) | (c & 0xFFF) | at) == 0 : ((a & 0x7FFC0) | (c & 0xFFF)) == 0;
-    if (white && k < last && (ST_[0] & 1) == 0) {
-      const uint32_t eightQe = 8 * kTables.Qe[ST_[0]];
+    if (white && (ST[0] & 1) == 0) {
+      // A run that goes on past the next byte is found by words and coded as
+      // one stretch of context-0 MPS decisions, however many renormalise.
+      if (line[k + 1] == 0 && k + 2 <= last && above[k + 2] == 0) {
+        const size_t end = whiteRunEnd<kMovedAT>(line, above, k);
+        r = EncodeMpsRun(r, ST[0], 8 * uint64_t{end - k}, out);
+        // The registers as the loop leaves them before byte `end`: the run's bytes are white.
+        a = aboveAt(end - 1) << 8 | aboveAt(end);
+        c = 0;
+        k = end - 1;
+        continue;
+      }
+      const uint32_t eightQe = 8u * kStates.row[ST[0]].Qe;
       if (r.A >= eightQe + 0x8000) {
         r.A -= eightQe;
         continue;
       }
     }
-
-    const unsigned pixels = k < last ? 8 : static_cast<unsigned>(width_ - 8 * last);
-    for (unsigned i = 0; i < pixels; ++i) {
-      unsigned CX;
-      if constexpr (kMovedAT)
-        CX = ((a >> (14 - i)) & 0x1F) << 5 | ((at >> (7 - i)) & 1) << 4 | ((c >> (8 - i)) & 0xF);
-      else
-        CX = ((a >> (13 - i)) & 0x3F) << 4 | ((c >> (8 - i)) & 0xF);
-      Encode(r, ST_[CX], (c >> (7 - i)) & 1, out);
-    }
+    codePixels(a, c, at, 8);
   }
+  return r;
 }
 
 }  // namespace jbig

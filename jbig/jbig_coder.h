@@ -21,6 +21,7 @@ struct StripeLines {
 };
 
 struct CoderRegisters;
+struct CodeStream;
 
 class StripeCoder {
  public:
@@ -36,8 +37,13 @@ class StripeCoder {
 
  private:
   template <bool kMovedAT>
-  void codeLine(CoderRegisters& r, const BYTE* line, const BYTE* above, ChunkList& out);
+  CoderRegisters codeLine(CoderRegisters r, const BYTE* line, const BYTE* above, CodeStream& out);
+  template <bool kMovedAT>
+  size_t whiteRunEnd(const BYTE* line, const BYTE* above, size_t k) const;
   bool linesEqual(const BYTE* a, const BYTE* b) const;
+  // The first black pixel at or after x, or kNoPixel; pixels past the width are white.
+  size_t nextBlack(const BYTE* line, size_t x) const;
+  static constexpr size_t kNoPixel = SIZE_MAX;
 
   uint32_t width_;
   size_t bytesPerLine_;
