@@ -29,7 +29,7 @@ void RunBandsInOrder(int count, int workers, int ahead, const std::function<void
 
 // Threads worth starting for `pixels` pixels of work split by rows: one per
 // kRowRangePixels, at most PageOutputThreads(), at least 1.
-inline constexpr long long kRowRangePixels = 1 << 19;
+inline constexpr long long kRowRangePixels = 1 << 17;
 int RowRangeWorkers(long long pixels);
 
 // Rows 0 .. rows - 1 cut into contiguous ranges of rows that up to `workers`
