@@ -1,6 +1,9 @@
 #include "xpsripfilter/markup/visual_brush.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 #include <new>
 
 #include "xpsripfilter/vector/image_writer_reader.h"
@@ -343,6 +346,72 @@ bool RIP_VisualBrush::FillRows(double x0, double y0, double x1, double y1, int f
   return true;
 }
 
+namespace {
+
+// One row of a plane as AppendImage reads it: every column of a 1 x 1 plane
+// is its one pixel; past the plane's width or height there is none.
+struct PlaneRow {
+  const BYTE* data = nullptr;
+  long long columns = 0;  // columns that have a pixel
+  INT bytes = 0;          // per pixel
+  bool one = false;
+
+  PlaneRow(const ImagePlane* p, long long r) {
+    if (!p || !p->data) return;
+    bytes = p->bytesPerPixel;
+    one = p->width == 1 && p->height == 1;
+    if (one) {
+      data = p->data;
+    } else if (r < p->height) {
+      data = p->data + static_cast<size_t>(r) * static_cast<size_t>(p->width) * static_cast<size_t>(bytes);
+      columns = p->width;
+    }
+  }
+  const BYTE* At(long long c) const {
+    if (one) return data;
+    return data && c < columns ? data + static_cast<size_t>(c) * static_cast<size_t>(bytes) : nullptr;
+  }
+};
+
+}  // namespace
+
+// AppendImage's colour pixels written in place in our own writer's buffer,
+// row by row: the same words and alphas the appends would write, up to the
+// same pixel when the buffer fills.
+void RIP_VisualBrush::AppendColourRows(const ImageBuffer& image, long long width, long long height,
+                                       XPS_OutputWriterInDrv* writer) {
+  const ImagePlane* values = image.colorPlane;
+  const ImagePlane* alphas = image.alphaPlane;
+  const bool alphaPlane = alphas && alphas->data;
+  for (long long r = 0; r < height; ++r) {
+    BYTE* out = nullptr;
+    BYTE* outAlpha = nullptr;
+    const unsigned long long got = writer->NextColourPixels(static_cast<unsigned long long>(width), &out, &outAlpha);
+    if (got == 0) return;  // the writer is full
+    const PlaneRow v(values, r), a(alphaPlane ? alphas : nullptr, r);
+    const long long n = static_cast<long long>(got);
+    // A full row of four-byte values with alphas: the words are the value
+    // bytes in order, as UINT(v[0]) | v[1] << 8 | ... stores them.
+    if (std::endian::native == std::endian::little && v.bytes == 4 && !v.one && n <= v.columns && alphaPlane &&
+        a.bytes == 1 && !a.one && n <= a.columns) {
+      std::memcpy(out, v.data, static_cast<size_t>(4 * n));
+      if (outAlpha) std::memcpy(outAlpha, a.data, static_cast<size_t>(n));
+      continue;
+    }
+    for (long long c = 0; c < n; ++c) {
+      const BYTE* pv = v.At(c);
+      const BYTE* pa = a.At(c);
+      // Without an alpha plane the value plane's pixels are opaque.
+      const BYTE alpha = alphaPlane ? (pa ? *pa : 0) : (pv ? 255 : 0);
+      UINT word = 0;
+      if (pv) word = v.bytes == 4 ? UINT(pv[0]) | UINT(pv[1]) << 8 | UINT(pv[2]) << 16 | UINT(pv[3]) << 24
+                                  : UINT(pv[0]) << 24;
+      std::memcpy(out + 4 * c, &word, 4);
+      if (outAlpha) outAlpha[c] = alpha;
+    }
+  }
+}
+
 // Writes the fill rectangle's pixels from a painted image of it; a 1 x 1
 // image (a uniform answer) serves every pixel.
 void RIP_VisualBrush::AppendImage(const ImageBuffer& image, double x0, double y0, double x1, double y1,
@@ -358,6 +427,10 @@ void RIP_VisualBrush::AppendImage(const ImageBuffer& image, double x0, double y0
     return p->data + (static_cast<size_t>(r) * static_cast<size_t>(p->width) + static_cast<size_t>(c)) *
                          static_cast<size_t>(p->bytesPerPixel);
   };
+  if (channel == Channel::kColor && width > 0 && typeid(*writer) == typeid(XPS_OutputWriterInDrv)) {
+    AppendColourRows(image, width, height, static_cast<XPS_OutputWriterInDrv*>(writer));
+    return;
+  }
   bool more = true;
   for (long long r = 0; r < height && more; ++r) {
     for (long long c = 0; c < width && more; ++c) {

@@ -70,6 +70,8 @@ class RIP_VisualBrush final : public RIP_Brush {
   // `rows` of the rectangle's pixels (-1 all) from the image's first row.
   static void AppendImage(const ImageBuffer& image, double x0, double y0, double x1, double y1,
                           XPS_OutputWriter* writer, Channel channel, long long rows = -1);
+  static void AppendColourRows(const ImageBuffer& image, long long width, long long height,
+                               XPS_OutputWriterInDrv* writer);
   // The tile pixel under a device point, wrapped by the tile mode; false
   // where the brush paints nothing.
   bool TilePixel(double x, double y, INT* column, INT* row) const;

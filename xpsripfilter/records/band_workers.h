@@ -1,6 +1,7 @@
 // Finished bands of a rendered page halftoned and coded on worker threads,
 // their output taken on the calling thread in band order; the renderer uses
-// the same workers for bands of rows that it computes independently.
+// the same workers for bands of rows that it computes independently. The
+// worker threads are started once per process and kept.
 #pragma once
 
 #include <functional>
@@ -16,23 +17,27 @@ int PageOutputThreads();
 void SetPageOutputThreadCap(int threads);
 
 // Bands 0 .. count - 1: code(worker, band) runs on up to `workers` threads
-// (worker 0 .. workers - 1, each worker one band at a time), never more than
-// `ahead` bands beyond the next band to take; take(band) runs on the calling
-// thread in band order once the band is coded. A band's result lives in slot
-// band % ahead of the caller's. A take that answers false stops the run: no
-// later band is taken. With one worker everything runs on the calling thread.
+// (worker 0 .. workers - 1, each worker one band at a time; worker 0 is the
+// calling thread, which codes a band whenever the next to take is not
+// ready), never more than `ahead` bands beyond the next band to take;
+// take(band) runs on the calling thread in band order once the band is
+// coded. A band's result lives in slot band % ahead of the caller's. A take
+// that answers false stops the run: no later band is taken. With one worker,
+// or when called from a worker thread, everything runs on the calling thread.
 void RunBandsInOrder(int count, int workers, int ahead, const std::function<void(int worker, int band)>& code,
                      const std::function<bool(int band)>& take);
 
 // Threads worth starting for `pixels` pixels of work split by rows: one per
 // kRowRangePixels, at most PageOutputThreads(), at least 1.
-inline constexpr long long kRowRangePixels = 1 << 19;
+inline constexpr long long kRowRangePixels = 1 << 17;
 int RowRangeWorkers(long long pixels);
 
-// Rows 0 .. rows - 1 cut into `workers` contiguous ranges of rows: run(first,
-// end) runs for each, one on the calling thread, and all have run when this
-// returns. The ranges must touch disjoint memory. With one worker (or a
-// thread that cannot start) the ranges run on the calling thread.
+// Rows 0 .. rows - 1 cut into contiguous ranges of rows that up to `workers`
+// threads (the calling thread among them) take in turn: run(first, end) runs
+// once for each, and all have run when this returns. The ranges must touch
+// disjoint memory and give the same result wherever the rows are cut. With
+// one worker, or when called from a worker thread, run(0, rows) runs on the
+// calling thread.
 void RunRowRanges(int rows, int workers, const std::function<void(int first, int end)>& run);
 
 }  // namespace zepxps

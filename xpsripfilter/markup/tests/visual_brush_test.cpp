@@ -14,6 +14,7 @@
 #include "xpsripfilter/markup/tests/markup_fragment.h"
 #include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/markup/visual_brush.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
 
 namespace {
 
@@ -240,6 +241,59 @@ TEST(VisualBrush, BandsHoldTheRowsOfTheWholeImage) {
 }
 
 // Outside boxes: a fill succeeds or fails, within bounded memory and time.
+// A writer of our own kind that takes every pixel through the appends.
+class AppendingWriter final : public XPS_OutputWriterInDrv {
+ public:
+  using XPS_OutputWriterInDrv::XPS_OutputWriterInDrv;
+  bool AppendColorPixel(UINT v, BYTE a) override { return ++appended, XPS_OutputWriterInDrv::AppendColorPixel(v, a); }
+  long long appended = 0;
+};
+
+std::string PlaneBytes(const ImagePlane* p) {
+  if (!p || !p->data) return "none";
+  return std::string(reinterpret_cast<const char*>(p->data), static_cast<size_t>(p->width) * p->height * p->bytesPerPixel);
+}
+
+// Colour fills written straight into our own writer's planes hold what the
+// appends write, pixel for pixel: with each tile mode, into a writer that
+// fills up part way through a row, and band by band.
+TEST(VisualBrush, ColourFillsIntoOurWriterMatchTheAppends) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    int writerW, writerH;  // the writer; the fill is 32 x 32
+  };
+  for (const Case c : {Case{"whole, none", "None", 32, 32}, Case{"whole, flip xy", "FlipXY", 32, 32},
+                       Case{"fills mid-row, tile", "Tile", 7, 5}}) {
+    SCOPED_TRACE(c.name);
+    auto b = Build(std::string("Viewbox=\"0,0,4,4\" Viewport=\"1,2,8,8\" Opacity=\"0.6\" TileMode=\"") + c.mode + "\"",
+                   "<Canvas><Path Data=\"M 0,0 L 3,0 3,2 0,2 Z\" Fill=\"#80336699\"/>"
+                   "<Path Data=\"M 1,1 L 4,1 4,4 1,4 Z\" Fill=\"#FFCC2211\"/></Canvas>");
+    ASSERT_TRUE(b->brush);
+    b->brush->deviceMatrix = AffineMatrix::Identity();
+    XPS_OutputWriterInDrv fast(c.writerW, c.writerH, 1);
+    AppendingWriter slow(c.writerW, c.writerH, 1);
+    ASSERT_TRUE(b->brush->FillColor(0, 0, 32, 32, &fast));
+    ASSERT_TRUE(b->brush->FillColor(0, 0, 32, 32, &slow));
+    EXPECT_GT(slow.appended, 0);
+    EXPECT_EQ(PlaneBytes(fast.Image()->colorPlane), PlaneBytes(slow.Image()->colorPlane));
+    EXPECT_EQ(PlaneBytes(fast.Image()->alphaPlane), PlaneBytes(slow.Image()->alphaPlane));
+  }
+  auto b = Build("Viewbox=\"0,0,4,4\" Viewport=\"1,2,8,8\" TileMode=\"FlipX\"",
+                 "<Path Data=\"M 0,0 L 3,0 3,2 0,2 Z\" Fill=\"#80336699\"/>");
+  ASSERT_TRUE(b->brush);
+  b->brush->deviceMatrix = AffineMatrix::Identity();
+  for (int first = 0; first < 30; first += 10) {
+    SCOPED_TRACE("band at " + std::to_string(first));
+    XPS_OutputWriterInDrv fast(30, 10, 1);
+    AppendingWriter slow(30, 10, 1);
+    ASSERT_TRUE(b->brush->FillColorRows(0, 0, 30, 30, first, &fast));
+    ASSERT_TRUE(b->brush->FillColorRows(0, 0, 30, 30, first, &slow));
+    EXPECT_EQ(PlaneBytes(fast.Image()->colorPlane), PlaneBytes(slow.Image()->colorPlane));
+    EXPECT_EQ(PlaneBytes(fast.Image()->alphaPlane), PlaneBytes(slow.Image()->alphaPlane));
+  }
+}
+
 TEST(VisualBrush, AbsurdBoxesPaintWithinBounds) {
   const char* cases[] = {
       "Viewbox=\"0,0,1e300,1e300\" Viewport=\"0,0,10,10\"",

@@ -3,7 +3,10 @@
 // under ThreadSanitizer too (scripts/test.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -30,8 +33,8 @@ class ThreadCap {
   bool had_ = false;
 };
 
-// Every row is run once, by ranges that follow each other, on as many
-// threads as asked for (never more than there are rows).
+// Every row is run once, by ranges that follow each other, on no more
+// threads than asked for (nor than there are rows).
 TEST(RowRangesTest, EveryRowRunsOnceInContiguousRanges) {
   struct Case {
     int rows, workers;
@@ -54,13 +57,78 @@ TEST(RowRangesTest, EveryRowRunsOnceInContiguousRanges) {
       continue;
     }
     const int expected = std::min(c.rows, c.workers);
-    EXPECT_EQ(ranges.size(), static_cast<size_t>(expected));
-    EXPECT_EQ(threads.size(), static_cast<size_t>(expected));
+    EXPECT_GE(ranges.size(), static_cast<size_t>(expected));
+    EXPECT_LE(threads.size(), static_cast<size_t>(expected));
     std::sort(ranges.begin(), ranges.end());
     EXPECT_EQ(ranges.front().first, 0);
     EXPECT_EQ(ranges.back().second, c.rows);
-    for (size_t i = 1; i < ranges.size(); ++i) EXPECT_EQ(ranges[i].first, ranges[i - 1].second);
+    for (size_t i = 1; i < ranges.size(); ++i) {
+      EXPECT_EQ(ranges[i].first, ranges[i - 1].second);
+      EXPECT_LT(ranges[i].first, ranges[i].second);
+    }
   }
+}
+
+// The kept threads really work at once: every range waits until as many
+// threads as asked for are inside one, which only ends if they all run
+// together. Done twice, so that the second call runs on the threads the
+// first one started.
+TEST(RowRangesTest, AllWorkersRunTogether) {
+  for (const int workers : {5, 5, 9}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::set<std::thread::id> inside;
+    RunRowRanges(workers * 10, workers, [&](int, int) {
+      std::unique_lock hold(lock);
+      inside.insert(std::this_thread::get_id());
+      arrived.notify_all();
+      arrived.wait(hold, [&] { return inside.size() >= static_cast<size_t>(workers); });
+    });
+    EXPECT_EQ(inside.size(), static_cast<size_t>(workers));
+  }
+}
+
+// A call made from one of the worker threads runs there alone instead of
+// waiting for threads that are busy with the outer call, and still covers
+// its work once. The outer ranges first gather on four threads, so that
+// three of them are workers.
+TEST(RowRangesTest, CallsFromWorkersRunOnTheirThread) {
+  constexpr int kWorkers = 4, kOuter = 12, kInner = 50;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::atomic<int>> seen(kOuter * kInner);
+  std::atomic<int> strayed{0}, onWorkers{0};
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::set<std::thread::id> inside;
+  RunRowRanges(kOuter, kWorkers, [&](int first, int end) {
+    const std::thread::id here = std::this_thread::get_id();
+    {
+      std::unique_lock hold(lock);
+      inside.insert(here);
+      arrived.notify_all();
+      arrived.wait(hold, [&] { return inside.size() >= static_cast<size_t>(kWorkers); });
+    }
+    if (here != caller) onWorkers.fetch_add(1);
+    const auto check = [&] {
+      if (here != caller && std::this_thread::get_id() != here) strayed.fetch_add(1);
+    };
+    for (int outer = first; outer < end; ++outer) {
+      RunRowRanges(kInner, kWorkers, [&](int a, int b) {
+        check();
+        for (int r = a; r < b; ++r) seen[static_cast<size_t>(outer * kInner + r)].fetch_add(1);
+      });
+      RunBandsInOrder(
+          kInner, kWorkers, kWorkers, [&](int, int) { check(); },
+          [&](int) {
+            check();
+            return true;
+          });
+    }
+  });
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].load(), 1) << "row " << i;
+  EXPECT_GE(onWorkers.load(), kWorkers - 1);
+  EXPECT_EQ(strayed.load(), 0);
 }
 
 // Small work stays on the calling thread; large work takes one thread per
