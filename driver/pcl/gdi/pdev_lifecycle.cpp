@@ -124,7 +124,8 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   if (!p->model || !p->model->loaded.get()) return FALSE;
   p->caps = p->model->caps;
   CopyText(driverName, p->modelName, 65);
-  p->work4 = static_cast<DWORD*>(GlobalAlloc(GPTR, 4));
+  // A second set-up of the same device keeps its block.
+  if (!p->work4) p->work4 = static_cast<DWORD*>(GlobalAlloc(GPTR, 4));
   if (!p->work4) return FALSE;
   p->status = 0;
   const ze::GlobalBlock info(GetPrinterInfo2(p->printer));
