@@ -124,13 +124,13 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   if (!p->model || !p->model->loaded.get()) return FALSE;
   p->caps = p->model->caps;
   CopyText(driverName, p->modelName, 65);
-  p->work4 = static_cast<DWORD*>(GlobalAlloc(GPTR, 4));
+  // A second set-up of the same device keeps its block.
+  if (!p->work4) p->work4 = static_cast<DWORD*>(GlobalAlloc(GPTR, 4));
   if (!p->work4) return FALSE;
   p->status = 0;
-  PRINTER_INFO_2W* info = GetPrinterInfo2(p->printer);
-  const bool built = info && BuildDefaultDevmodeForPrinter(&p->devmode, info->pPrinterName, p->printer);
-  if (info) GlobalFree(info);
-  if (!built) return FALSE;
+  const ze::GlobalBlock info(GetPrinterInfo2(p->printer));
+  const auto* printerInfo = static_cast<const PRINTER_INFO_2W*>(info.get());
+  if (!printerInfo || !BuildDefaultDevmodeForPrinter(&p->devmode, printerInfo->pPrinterName, p->printer)) return FALSE;
   if (devmode) MergeDevmode(&p->devmode, devmode, &p->caps);
   const WORD finisher = p->caps.finisherType.get();
   p->caps.finisherType.set(static_cast<WORD>((p->devmode.installedOptions.get() & kOptFinisher) ? finisher | kFinisherInstalled

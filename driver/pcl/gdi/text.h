@@ -8,6 +8,7 @@
 #include "driver/pcl/gdi/pdev.h"
 #include "platform/gdi/engine.h"
 #include "platform/gdi/engine_text_metrics.h"
+#include "platform/memory/memory.h"
 
 // ---- Common ----
 
@@ -35,8 +36,9 @@ bool IsDoubleByteCharset(UINT charset);
 ULONG MixToRop4(MIX mix);
 BOOL FillTextRect(SURFOBJ* surface, CLIPOBJ* clip, RECTL* rect, BRUSHOBJ* brush, POINTL* origin, MIX mix);
 BOOL FillExtraRects(SURFOBJ* surface, CLIPOBJ* clip, RECTL* extra, BRUSHOBJ* brush, POINTL* origin, MIX mix);
-// Every glyph position of a string (its own array, or all batches).
-bool CollectGlyphs(STROBJ* text, GLYPHPOS** positions, ULONG* count, bool* owned);
+// Every glyph position of a string: its own array, or all batches gathered
+// into a block that `owner` then holds.
+bool CollectGlyphs(STROBJ* text, GLYPHPOS** positions, ULONG* count, ze::GlobalBlock* owner);
 
 // ---- Device-font queries ----
 

@@ -187,7 +187,7 @@ BOOL GlyphBitmapText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, REC
   }
   GLYPHPOS* glyphs = nullptr;
   ULONG count = 0;
-  bool owned = false;
+  ze::GlobalBlock owned;
   if (!CollectGlyphs(text, &glyphs, &count, &owned)) {
     FreeGlyphSurface(p);
     return FALSE;
@@ -222,7 +222,6 @@ BOOL GlyphBitmapText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, REC
       ClearBitsRect(w, cut);  // only the glyph was drawn there
     }
   }
-  if (owned) GlobalFree(glyphs);
   FreeGlyphSurface(p);
   ForgetStandardFont(p);
   if (extra && !FillExtraRects(s, clip, extra, fore, origin, mix)) result = FALSE;

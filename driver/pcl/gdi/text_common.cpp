@@ -141,8 +141,8 @@ BOOL FillExtraRects(SURFOBJ* s, CLIPOBJ* clip, RECTL* extra, BRUSHOBJ* brush, PO
   return TRUE;
 }
 
-bool CollectGlyphs(STROBJ* text, GLYPHPOS** positions, ULONG* count, bool* owned) {
-  *owned = false;
+bool CollectGlyphs(STROBJ* text, GLYPHPOS** positions, ULONG* count, ze::GlobalBlock* owner) {
+  owner->reset();
   if (text->pgp) {
     *positions = text->pgp;
     *count = text->cGlyphs;
@@ -158,11 +158,11 @@ bool CollectGlyphs(STROBJ* text, GLYPHPOS** positions, ULONG* count, bool* owned
     all.insert(all.end(), batch, batch + n);
     if (!more) break;
   }
-  auto* copy = static_cast<GLYPHPOS*>(GlobalAlloc(GPTR, sizeof(GLYPHPOS) * (all.size() + 1)));
-  if (!copy) return false;
+  owner->reset(GlobalAlloc(GPTR, sizeof(GLYPHPOS) * (all.size() + 1)));
+  if (!*owner) return false;
+  auto* copy = static_cast<GLYPHPOS*>(owner->get());
   if (!all.empty()) std::memcpy(copy, all.data(), sizeof(GLYPHPOS) * all.size());
   *positions = copy;
   *count = static_cast<ULONG>(all.size());
-  *owned = true;
   return true;
 }

@@ -367,8 +367,9 @@ BOOL PclTextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* e
   if (!CodePageToCharset(TextCodePage(), pair) || !SymbolSetOfCharset(pair[0], &symbol, nullptr))
     return GlyphBitmapText(s, text, font, clip, extra, opaque, fore, opaqueBrush, origin, mix, nullptr);
   const ULONG glyphs = GlyphCount(text);
-  auto* done = static_cast<BYTE*>(GlobalAlloc(GPTR, glyphs ? glyphs : 1));
-  if (!done) return FALSE;
+  const ze::GlobalBlock doneBlock(GlobalAlloc(GPTR, glyphs ? glyphs : 1));
+  if (!doneBlock) return FALSE;
+  auto* done = static_cast<BYTE*>(doneBlock.get());
   PclTextState& t = p->text;
   t.metrics = FONTOBJ_pifi(font);
   if (!t.metrics && (font->flFontType & FO_TYPE_DEVICE) && p->fonts && font->iFace >= 1 && font->iFace <= p->fonts->count)
@@ -385,6 +386,5 @@ BOOL PclTextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* e
     p->status |= kStatusTextBitmap;
     result = GlyphBitmapText(s, text, font, clip, extra, opaque, fore, opaqueBrush, origin, mix, done);
   }
-  GlobalFree(done);
   return result;
 }

@@ -113,18 +113,16 @@ int NoteCode(SoftFont* r, WORD code, HGLYPH hg, DWORD* slot) {
   while (i < r->capacity && r->glyphs[i] && r->codes[i] != code) ++i;
   if (i == r->capacity) {
     const DWORD grown = r->capacity + 100;
-    auto* codes = static_cast<WORD*>(GlobalAlloc(GPTR, sizeof(WORD) * grown));
-    auto* glyphs = static_cast<HGLYPH*>(GlobalAlloc(GPTR, sizeof(HGLYPH) * grown));
-    if (!codes || !glyphs) {
-      if (codes) GlobalFree(codes);
-      if (glyphs) GlobalFree(glyphs);
-      return -1;
-    }
-    std::memcpy(codes, r->codes, sizeof(WORD) * r->capacity);
-    std::memcpy(glyphs, r->glyphs, sizeof(HGLYPH) * r->capacity);
+    ze::GlobalBlock codes(GlobalAlloc(GPTR, sizeof(WORD) * grown));
+    ze::GlobalBlock glyphs(GlobalAlloc(GPTR, sizeof(HGLYPH) * grown));
+    if (!codes || !glyphs) return -1;
+    std::memcpy(codes.get(), r->codes, sizeof(WORD) * r->capacity);
+    std::memcpy(glyphs.get(), r->glyphs, sizeof(HGLYPH) * r->capacity);
     GlobalFree(r->codes);
     GlobalFree(r->glyphs);
-    r->codes = codes, r->glyphs = glyphs, r->capacity = grown;
+    r->codes = static_cast<WORD*>(codes.release());
+    r->glyphs = static_cast<HGLYPH*>(glyphs.release());
+    r->capacity = grown;
   }
   *slot = i;
   if (r->codes[i] == code && r->glyphs[i] == hg + 1) return 1;
@@ -189,7 +187,7 @@ BOOL DownloadedFontRun(PclPdev* p, FONTOBJ* font, STROBJ* text, CLIPOBJ* clip, B
                  (font->flFontType & FO_SIM_BOLD) ? 3 : 0);
   GLYPHPOS* glyphs = nullptr;
   ULONG count = 0;
-  bool owned = false;
+  ze::GlobalBlock owned;
   if (!CollectGlyphs(text, &glyphs, &count, &owned)) return FALSE;
   const bool horizontal = text->flAccel & SO_HORIZONTAL, reversed = text->flAccel & SO_REVERSED;
   const LONG inc = static_cast<LONG>(text->ulCharInc);
@@ -234,7 +232,6 @@ BOOL DownloadedFontRun(PclPdev* p, FONTOBJ* font, STROBJ* text, CLIPOBJ* clip, B
     WriteSoftGlyph(p, font, code, n, x, y);
     if (done) done[i] = 1;
   }
-  if (owned) GlobalFree(glyphs);
   t.clip = false;
   if (LabelOnly(p) && t.outline && (t.run || t.rise)) {
     WriteHpgl(p, "DI;");

@@ -233,20 +233,15 @@ bool ProcessedSource(PclPdev* p, SURFOBJ* source, XLATEOBJ* xlate, SURFOBJ* out,
   const LONGLONG outStride = (static_cast<LONGLONG>(depth / 8) * (u.right - u.left) + 3) / 4 * 4;
   const LONGLONG size = outStride * (u.bottom - u.top);
   if (size <= 0 || size > 0x7FFFFFFF) return false;
-  BYTE* buffer = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(size)));
-  if (!buffer) return false;
+  ze::GlobalBlock block(GlobalAlloc(GPTR, static_cast<SIZE_T>(size)));
+  if (!block) return false;
+  BYTE* buffer = static_cast<BYTE*>(block.get());
   BYTE outHeader[kImageHeaderSize] = {};
-  if (!p->imageProcess(header, bits, &rect, outHeader, buffer)) {
-    GlobalFree(buffer);
-    return false;
-  }
+  if (!p->imageProcess(header, bits, &rect, outHeader, buffer)) return false;
   const LONG ow = GetLe32(outHeader, 4), oh = GetLe32(outHeader, 8), obits = outHeader[14];
   const LONGLONG rows = oh < 0 ? -static_cast<LONGLONG>(oh) : oh;
   const LONGLONG rowBytes = (static_cast<LONGLONG>(ow) * obits / 8 + 3) / 4 * 4;
-  if ((obits != 24 && obits != 32) || ow <= 0 || rows <= 0 || rowBytes * rows > size) {
-    GlobalFree(buffer);
-    return false;
-  }
+  if ((obits != 24 && obits != 32) || ow <= 0 || rows <= 0 || rowBytes * rows > size) return false;
   SURFOBJ so{};
   so.sizlBitmap = {ow, static_cast<LONG>(rows)};
   so.iBitmapFormat = obits == 24 ? BMF_24BPP : BMF_32BPP;
@@ -257,7 +252,7 @@ bool ProcessedSource(PclPdev* p, SURFOBJ* source, XLATEOBJ* xlate, SURFOBJ* out,
   so.pvScan0 = oh < 0 ? buffer : buffer + (rows - 1) * rowBytes;
   so.fjBitmap = oh < 0 ? BMF_TOPDOWN : 0;
   so.iUniq = source->iUniq;
-  p->imageWork = buffer;
+  p->imageWork = static_cast<BYTE*>(block.release());
   p->imageWorkSize = static_cast<DWORD>(size);
   p->imageUniq = source->iUniq;
   p->imageCache = so;

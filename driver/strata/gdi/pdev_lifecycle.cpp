@@ -29,28 +29,22 @@ namespace {
 WCHAR g_driverDirectory[MAX_PATH];
 
 // A level of the printer's driver or printer information in a block of its
-// own (freed by the caller); the size query must ask for a larger buffer.
-HGLOBAL DriverInfo(HANDLE printer, DWORD level) {
+// own; the size query must ask for a larger buffer.
+ze::GlobalBlock DriverInfo(HANDLE printer, DWORD level) {
   DWORD needed = 0;
   SetLastError(0);
   if (GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-    return nullptr;
-  HGLOBAL block = GlobalAlloc(GPTR, needed);
-  if (block && !GetPrinterDriverW(printer, nullptr, level, static_cast<LPBYTE>(block), needed, &needed)) {
-    GlobalFree(block);
-    return nullptr;
-  }
+    return {};
+  ze::GlobalBlock block(GlobalAlloc(GPTR, needed));
+  if (block && !GetPrinterDriverW(printer, nullptr, level, static_cast<LPBYTE>(block.get()), needed, &needed)) return {};
   return block;
 }
-HGLOBAL PrinterInfo(HANDLE printer, DWORD level) {
+ze::GlobalBlock PrinterInfo(HANDLE printer, DWORD level) {
   DWORD needed = 0;
   GetPrinterW(printer, level, nullptr, 0, &needed);
-  if (!needed) return nullptr;
-  HGLOBAL block = GlobalAlloc(GPTR, needed);
-  if (block && !GetPrinterW(printer, level, static_cast<LPBYTE>(block), needed, &needed)) {
-    GlobalFree(block);
-    return nullptr;
-  }
+  if (!needed) return {};
+  ze::GlobalBlock block(GlobalAlloc(GPTR, needed));
+  if (block && !GetPrinterW(printer, level, static_cast<LPBYTE>(block.get()), needed, &needed)) return {};
   return block;
 }
 
@@ -209,11 +203,10 @@ BOOL StrataInitPdev(StrataPdev* p, const DEVMODEW* dm, LPCWSTR driverName, LPCWS
     p->modelCaps = &p->caps;
   }
   if (!p->modelCaps) return FALSE;
-  HGLOBAL info = PrinterInfo(p->hPrinter, 2);
+  const ze::GlobalBlock info = PrinterInfo(p->hPrinter, 2);
   if (!info) return FALSE;
-  const auto* printer = static_cast<const PRINTER_INFO_2W*>(info);
+  const auto* printer = static_cast<const PRINTER_INFO_2W*>(info.get());
   const std::u16string model = printer->pDriverName ? printer->pDriverName : u"";
-  GlobalFree(info);
   const StrataModelCaps* modelCaps = ze::EqualsNoCase(model, std::u16string_view(driverName)) ? p->modelCaps
                                                                                              : StrataGetModelCaps(model.c_str());
   if (!BuildStrataDefaultDevmode(&p->devmode, modelCaps, deviceName, model.c_str())) return FALSE;
@@ -252,9 +245,9 @@ StrataPdev* StrataEnablePdev(const DEVMODEW* dm, ULONG patterns, HSURF* patternA
                              ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV engine, LPCWSTR deviceName,
                              HANDLE printer) {
   if (!printer || !deviceName || !engine) return nullptr;
-  HGLOBAL driver = DriverInfo(printer, 2);
+  const ze::GlobalBlock driver = DriverInfo(printer, 2);
   if (!driver) return nullptr;
-  const auto* info = static_cast<const DRIVER_INFO_2W*>(driver);
+  const auto* info = static_cast<const DRIVER_INFO_2W*>(driver.get());
   if (info->pDriverPath) {
     std::u16string path(info->pDriverPath);
     const size_t slash = path.find_last_of(u"\\/");
@@ -262,7 +255,6 @@ StrataPdev* StrataEnablePdev(const DEVMODEW* dm, ULONG patterns, HSURF* patternA
     lstrcpynW(g_driverDirectory, path.c_str(), MAX_PATH);
   }
   const std::u16string driverName = info->pName ? info->pName : u"";
-  GlobalFree(driver);
 
   // The model data is read and looked up under the module lock: a reload by
   // another device rewrites the table's records in place.

@@ -18,7 +18,7 @@ bool EmptyRect(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; 
 // The one-bit mask of a string, over its background rectangle: rows start
 // on a 32-pixel word of the surface.
 struct TextMask {
-  BYTE* bits = nullptr;
+  ze::GlobalBlock bits;  // first member: outlives the bitmap made over it
   HSURF handle = nullptr;
   SURFOBJ* so = nullptr;
   RECTL area{};  // in surface coordinates
@@ -28,17 +28,16 @@ struct TextMask {
     area = {left, b.top, static_cast<LONG>(left + width), b.bottom};
     const int64_t bytes = width / 8 * (int64_t{b.bottom} - b.top);
     if (width <= 0 || bytes <= 0 || bytes > INT32_MAX) return;
-    bits = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes)));
+    bits.reset(GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes)));
     if (bits)
       handle = EngCreateBitmap({static_cast<LONG>(width), b.bottom - b.top}, static_cast<LONG>(width / 8), BMF_1BPP,
-                               BMF_TOPDOWN, bits);
+                               BMF_TOPDOWN, bits.get());
     if (handle) so = EngLockSurface(handle);
     if (so) so->dhpdev = reinterpret_cast<DHPDEV>(p);  // the blit finds the device through it
   }
   ~TextMask() {
     if (so) EngUnlockSurface(so);
     if (handle) EngDeleteSurface(handle);
-    if (bits) GlobalFree(bits);
   }
   TextMask(const TextMask&) = delete;
   TextMask& operator=(const TextMask&) = delete;

@@ -10,6 +10,7 @@
 
 #include "driver/pcl/gdi/font_directory.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
+#include "platform/memory/memory.h"
 #include "platform/module/resource.h"
 #include "platform/strings/locale.h"
 
@@ -97,7 +98,9 @@ TEST_F(FontDirectoryTest, LoadsThroughThePrintersDataFile) {
 }
 
 TEST_F(FontDirectoryTest, FirstMatchingModelRowIsLinked) {
-  auto* model = static_cast<ModelEntry*>(GlobalAlloc(GPTR, sizeof(ModelEntry)));
+  const ze::GlobalBlock block(GlobalAlloc(GPTR, sizeof(ModelEntry)));
+  ASSERT_TRUE(block);
+  auto* model = static_cast<ModelEntry*>(block.get());
   model->fontSubstCount.set(32);
   auto name = [](ze::LeText<64>& t, const char16_t* s) {
     for (int i = 0; s[i]; ++i) t.b[2 * i] = static_cast<BYTE>(s[i]);
@@ -109,7 +112,6 @@ TEST_F(FontDirectoryTest, FirstMatchingModelRowIsLinked) {
   EXPECT_EQ(d->fonts[8].modelRow, &model->fontSubst[3]);
   EXPECT_EQ(d->fonts[0].modelRow, nullptr);
   FreeDeviceFontDirectory(d);
-  GlobalFree(model);
 }
 
 // Each damage, on a copy of the real resources: the load fails whole.
