@@ -435,6 +435,18 @@ class PropertySheetTest : public PrinterInterfaceTest {
     });
     return r;
   }
+
+  // The printer sheet's entry, made the one the sheet host calls.
+  SheetsFn DeviceSheets() {
+    g_sheets = reinterpret_cast<SheetsFn>(GetProcAddress(ui_, "DrvDevicePropertySheets"));
+    return g_sheets;
+  }
+  // The colour printer's installed options as its printer data holds them.
+  DWORD DeviceOptions() {
+    DWORD type = 0, value = 0, needed = 0;
+    GetPrinterDataW(colour_, const_cast<LPWSTR>(u"DeviceOption"), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed);
+    return value;
+  }
   // Stores the printer's DEVMODE (its stamp made stale when asked).
   void StorePrinterDevmode(SHORT copies, bool stale) {
     auto d = DriverDefault(kColour);
@@ -514,17 +526,11 @@ TEST_F(PropertySheetTest, AnOutputOfAnotherDriverGetsOnlyWhatItsSizesHold) {
 }
 
 TEST_F(PropertySheetTest, ThePrinterSheetWritesTheInstalledOptionsItChanged) {
-  auto device = reinterpret_cast<SheetsFn>(GetProcAddress(ui_, "DrvDevicePropertySheets"));
+  SheetsFn device = DeviceSheets();
   ASSERT_NE(device, nullptr);
-  g_sheets = device;
   DEVICEPROPERTYHEADER h{sizeof h, 0, colour_, const_cast<LPWSTR>(kColour)};
-  auto options = [&] {
-    DWORD type = 0, value = 0, needed = 0;
-    GetPrinterDataW(colour_, const_cast<LPWSTR>(u"DeviceOption"), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed);
-    return value;
-  };
   for (bool accept : {false, true}) {
-    const DWORD before = options();
+    const DWORD before = DeviceOptions();
     ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
       EXPECT_EQ(s.pages.size(), 1u);
       EXPECT_EQ(s.icon, static_cast<ULONG_PTR>(IDI_CPSUI_PRINTER));
@@ -532,16 +538,16 @@ TEST_F(PropertySheetTest, ThePrinterSheetWritesTheInstalledOptionsItChanged) {
       return accept;
     });
     EXPECT_EQ(o.result, accept ? 1 : 0);
-    EXPECT_EQ(options(), accept ? (before ^ 0x1) : before);
+    EXPECT_EQ(DeviceOptions(), accept ? (before ^ 0x1) : before);
   }
   // Without permission the page changes nothing.
   h.Flags = DPS_NOPERMISSION;
-  const DWORD before = options();
+  const DWORD before = DeviceOptions();
   ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
     ze::ui::PressButton(s.pages[0].window, 417);
     return true;
   });
-  EXPECT_EQ(options(), before);
+  EXPECT_EQ(DeviceOptions(), before);
   // No header: no sheet.
   PROPSHEETUI_INFO info{};
   EXPECT_EQ(device(&info, 0), -1);
@@ -551,17 +557,11 @@ TEST_F(PropertySheetTest, ThePrinterSheetWritesTheInstalledOptionsItChanged) {
 // first page its request: the first page's switch still reaches its own
 // sheet, and its OK stores it.
 TEST_F(PropertySheetTest, APrinterPageKeepsItsRequestWhileAnotherSheetComesAndGoes) {
-  auto device = reinterpret_cast<SheetsFn>(GetProcAddress(ui_, "DrvDevicePropertySheets"));
+  SheetsFn device = DeviceSheets();
   ASSERT_NE(device, nullptr);
-  g_sheets = device;
   DEVICEPROPERTYHEADER h{sizeof h, 0, colour_, const_cast<LPWSTR>(kColour)};
-  auto options = [&] {
-    DWORD type = 0, value = 0, needed = 0;
-    GetPrinterDataW(colour_, const_cast<LPWSTR>(u"DeviceOption"), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed);
-    return value;
-  };
   for (bool secondAccepts : {false, true}) {
-    const DWORD before = options();
+    const DWORD before = DeviceOptions();
     ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
       ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& other) {
         EXPECT_EQ(other.pages.size(), 1u);
@@ -570,7 +570,7 @@ TEST_F(PropertySheetTest, APrinterPageKeepsItsRequestWhileAnotherSheetComesAndGo
       ze::ui::PressButton(s.pages[0].window, 417);  // the finisher
       return true;
     });
-    EXPECT_EQ(options(), before ^ 0x1) << secondAccepts;
+    EXPECT_EQ(DeviceOptions(), before ^ 0x1) << secondAccepts;
   }
 }
 
