@@ -49,40 +49,55 @@ constexpr EstimationRow kEstimation[113] = {
     {0x59EB, 111, 112, 1},
 };
 
-// The same table as the context states hold it: one 32-bit word per state
-// and MPS, so a decision reads everything it needs in one load. Qe fits in
-// 15 bits, which leaves bit 15 for the MPS; the two next states are indices
-// into this table, each already carrying its MPS, with the exchange of the
-// SWITCH states folded into NLPS.
-constexpr uint32_t kQeMask = 0x7FFF;
+// The same table as the context states hold it: one word per state and MPS,
+// so a decision reads everything it needs in one load. Qe fits in 15 bits,
+// which leaves bit 15 for the MPS; the two next states are indices into this
+// table, each already carrying its MPS, with the exchange of the SWITCH states
+// folded into NLPS; last, the shifts that renormalise A = Qe, so an exchange
+// renormalises without counting A's leading zeros.
+constexpr uint64_t kQeMask = 0x7FFF;
 constexpr int kMpsBit = 15;
 constexpr int kNmpsShift = 16;
 constexpr int kNlpsShift = 24;
+constexpr int kQeShiftsShift = 32;
+
+constexpr int LeadingZeros16(uint32_t v) {
+  int n = 0;
+  for (; n < 16 && (v & (0x8000u >> n)) == 0; ++n) {
+  }
+  return n;
+}
 
 struct StateTable {
-  uint32_t word[226];
+  uint64_t word[226];
 };
 
 constexpr StateTable MakeStateTable() {
   StateTable t{};
   for (int s = 0; s < 113; ++s) {
     for (int mps = 0; mps < 2; ++mps) {
-      const uint32_t nmps = 2 * kEstimation[s].NMPS + mps;
-      const uint32_t nlps = 2 * kEstimation[s].NLPS + (kEstimation[s].SWITCH ? 1 - mps : mps);
-      t.word[2 * s + mps] = kEstimation[s].Qe | uint32_t(mps) << kMpsBit | nmps << kNmpsShift | nlps << kNlpsShift;
+      const uint64_t nmps = 2 * kEstimation[s].NMPS + mps;
+      const uint64_t nlps = 2 * kEstimation[s].NLPS + (kEstimation[s].SWITCH ? 1 - mps : mps);
+      const uint64_t qeShifts = static_cast<uint64_t>(LeadingZeros16(kEstimation[s].Qe));
+      t.word[2 * s + mps] = kEstimation[s].Qe | uint64_t(mps) << kMpsBit | nmps << kNmpsShift |
+                            nlps << kNlpsShift | qeShifts << kQeShiftsShift;
     }
   }
   return t;
 }
 
 alignas(64) constexpr StateTable kStates = MakeStateTable();
-static_assert(kStates.word[0] == (0x5A1Du | 2u << kNmpsShift | 3u << kNlpsShift));
-static_assert(kStates.word[225] == (0x59EBu | 1u << kMpsBit | 223u << kNmpsShift | 224u << kNlpsShift));
+static_assert(kStates.word[0] == (0x5A1Du | 2u << kNmpsShift | 3u << kNlpsShift | uint64_t{1} << kQeShiftsShift));
+static_assert(kStates.word[27] == (0x0001u | 1u << kMpsBit | 27u << kNmpsShift | 25u << kNlpsShift |
+                                   uint64_t{15} << kQeShiftsShift));
+static_assert(kStates.word[225] ==
+              (0x59EBu | 1u << kMpsBit | 223u << kNmpsShift | 224u << kNlpsShift | uint64_t{1} << kQeShiftsShift));
 
-inline uint32_t QeOf(ContextState cs) { return cs & kQeMask; }
+inline uint32_t QeOf(ContextState cs) { return static_cast<uint32_t>(cs & kQeMask); }
 inline unsigned MpsOf(ContextState cs) { return (cs >> kMpsBit) & 1; }
+inline int QeShiftsOf(ContextState cs) { return static_cast<int>(cs >> kQeShiftsShift); }
 inline ContextState AfterMps(ContextState cs) { return kStates.word[(cs >> kNmpsShift) & 0xFF]; }
-inline ContextState AfterLps(ContextState cs) { return kStates.word[cs >> kNlpsShift]; }
+inline ContextState AfterLps(ContextState cs) { return kStates.word[(cs >> kNlpsShift) & 0xFF]; }
 
 // The context of typical prediction at the lowest resolution with the two-line
 // template (T.82's TPB2CX): a pixel context shared on purpose.
@@ -175,26 +190,48 @@ inline void ByteOut(CoderRegisters& r, CodeStream& out) {
 }
 
 // ENCODE: CODEMPS with conditional exchange, or CODELPS, then RENORME. Most
-// decisions are an MPS that leaves A at or above 0x8000, one subtraction.
+// decisions are an MPS that leaves A at or above 0x8000, one subtraction. The
+// others know their shifts without counting leading zeros where they can, so
+// that on busy planes, where they are frequent, the next decision waits less
+// for A: an exchange leaves A = Qe, whose shifts the state holds, and an MPS
+// without one leaves 0x8000 - Qe <= A < 0x8000, above 0x2000 for every Qe.
 [[gnu::always_inline]] inline void Encode(CoderRegisters& r, ContextState& ST, unsigned PIX, CodeStream& out) {
   const ContextState s = ST;
   const uint32_t Qe = QeOf(s);
-  r.A -= Qe;
+  const uint32_t A = r.A - Qe;
+  int shifts;
   if (PIX == MpsOf(s)) {
-    if (r.A >= 0x8000) return;
-    if (r.A < Qe) {
-      r.C += r.A;
+    if (A >= 0x8000) {
+      r.A = A;
+      return;
+    }
+    if (A < Qe) {
+      r.C += A;
       r.A = Qe;
+      shifts = QeShiftsOf(s);
+    } else {
+      r.A = A;
+      shifts = 1 + (A < 0x4000);
     }
     ST = AfterMps(s);
   } else {
-    if (r.A >= Qe) {
-      r.C += r.A;
+    if (A >= Qe) {
+      r.C += A;
       r.A = Qe;
+      shifts = QeShiftsOf(s);
+    } else {
+      r.A = A;
+      shifts = __builtin_clz(A) - 16;
     }
     ST = AfterLps(s);
   }
-  Renormalise(r, out);
+  if (shifts < r.CT) {
+    r.A <<= shifts;
+    r.C <<= shifts;
+    r.CT -= shifts;
+    return;
+  }
+  r = RenormaliseWithByteOut(r, shifts, out);
 }
 
 // `count` MPS decisions in one context, the same as `count` calls of Encode

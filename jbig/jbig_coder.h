@@ -21,7 +21,7 @@ struct StripeLines {
 };
 
 // A context's probability state as one word of the coder's state table.
-using ContextState = uint32_t;
+using ContextState = uint64_t;
 
 struct CoderRegisters;
 struct CodeStream;
