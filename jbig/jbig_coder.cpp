@@ -194,7 +194,7 @@ inline void ByteOut(CoderRegisters& r, CodeStream& out) {
 // others know their shifts without counting leading zeros where they can, so
 // that on busy planes, where they are frequent, the next decision waits less
 // for A: an exchange leaves A = Qe, whose shifts the state holds, and an MPS
-// without one leaves 0x8000 - Qe <= A < 0x8000, above 0x2000 for every Qe.
+// without one leaves max(Qe, 0x8000 - Qe) <= A < 0x8000, one shift.
 [[gnu::always_inline]] inline void Encode(CoderRegisters& r, ContextState& ST, unsigned PIX, CodeStream& out) {
   const ContextState s = ST;
   const uint32_t Qe = QeOf(s);
@@ -211,7 +211,7 @@ inline void ByteOut(CoderRegisters& r, CodeStream& out) {
       shifts = QeShiftsOf(s);
     } else {
       r.A = A;
-      shifts = 1 + (A < 0x4000);
+      shifts = 1;
     }
     ST = AfterMps(s);
   } else {
