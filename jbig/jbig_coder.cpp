@@ -175,11 +175,9 @@ inline void ByteOut(CoderRegisters& r, CodeStream& out) {
   return r;
 }
 
-// RENORME: A (0 < A < 0x8000) doubles until it reaches 0x8000, which takes
-// as many shifts as it has leading zeros in 16 bits; most renormalisations
-// end before CT does and need no byte out.
-[[gnu::always_inline]] inline void Renormalise(CoderRegisters& r, CodeStream& out) {
-  const int shifts = __builtin_clz(r.A) - 16;
+// RENORME by the shifts that bring A to 0x8000 or above; most
+// renormalisations end before CT does and need no byte out.
+[[gnu::always_inline]] inline void RenormaliseBy(CoderRegisters& r, int shifts, CodeStream& out) {
   if (shifts < r.CT) {
     r.A <<= shifts;
     r.C <<= shifts;
@@ -187,6 +185,12 @@ inline void ByteOut(CoderRegisters& r, CodeStream& out) {
     return;
   }
   r = RenormaliseWithByteOut(r, shifts, out);
+}
+
+// RENORME: A (0 < A < 0x8000) doubles until it reaches 0x8000, which takes
+// as many shifts as it has leading zeros in 16 bits.
+[[gnu::always_inline]] inline void Renormalise(CoderRegisters& r, CodeStream& out) {
+  RenormaliseBy(r, __builtin_clz(r.A) - 16, out);
 }
 
 // ENCODE: CODEMPS with conditional exchange, or CODELPS, then RENORME. Most
@@ -225,13 +229,7 @@ inline void ByteOut(CoderRegisters& r, CodeStream& out) {
     }
     ST = AfterLps(s);
   }
-  if (shifts < r.CT) {
-    r.A <<= shifts;
-    r.C <<= shifts;
-    r.CT -= shifts;
-    return;
-  }
-  r = RenormaliseWithByteOut(r, shifts, out);
+  RenormaliseBy(r, shifts, out);
 }
 
 // `count` MPS decisions in one context, the same as `count` calls of Encode
