@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 namespace jbig {
 namespace {
@@ -48,33 +49,55 @@ constexpr EstimationRow kEstimation[113] = {
     {0x59EB, 111, 112, 1},
 };
 
-// The same table indexed by a context state (state index * 2 + MPS): one
-// four-byte row gives Qe and both next states, each already carrying the MPS
-// bit, with the exchange of the SWITCH states folded into NLPS.
-struct StateRow {
-  uint16_t Qe;
-  uint8_t NMPS;
-  uint8_t NLPS;
-};
+// The same table as the context states hold it: one word per state and MPS,
+// so a decision reads everything it needs in one load. Qe fits in 15 bits,
+// which leaves bit 15 for the MPS; the two next states are indices into this
+// table, each already carrying its MPS, with the exchange of the SWITCH states
+// folded into NLPS; last, the shifts that renormalise A = Qe, so an exchange
+// renormalises without counting A's leading zeros.
+constexpr uint64_t kQeMask = 0x7FFF;
+constexpr int kMpsBit = 15;
+constexpr int kNmpsShift = 16;
+constexpr int kNlpsShift = 24;
+constexpr int kQeShiftsShift = 32;
+
+constexpr int LeadingZeros16(uint32_t v) {
+  int n = 0;
+  for (; n < 16 && (v & (0x8000u >> n)) == 0; ++n) {
+  }
+  return n;
+}
 
 struct StateTable {
-  StateRow row[226];
+  uint64_t word[226];
 };
 
 constexpr StateTable MakeStateTable() {
   StateTable t{};
   for (int s = 0; s < 113; ++s) {
     for (int mps = 0; mps < 2; ++mps) {
-      StateRow& e = t.row[2 * s + mps];
-      e.Qe = kEstimation[s].Qe;
-      e.NMPS = static_cast<uint8_t>(2 * kEstimation[s].NMPS + mps);
-      e.NLPS = static_cast<uint8_t>(2 * kEstimation[s].NLPS + (kEstimation[s].SWITCH ? 1 - mps : mps));
+      const uint64_t nmps = 2 * kEstimation[s].NMPS + mps;
+      const uint64_t nlps = 2 * kEstimation[s].NLPS + (kEstimation[s].SWITCH ? 1 - mps : mps);
+      const uint64_t qeShifts = static_cast<uint64_t>(LeadingZeros16(kEstimation[s].Qe));
+      t.word[2 * s + mps] = kEstimation[s].Qe | uint64_t(mps) << kMpsBit | nmps << kNmpsShift |
+                            nlps << kNlpsShift | qeShifts << kQeShiftsShift;
     }
   }
   return t;
 }
 
 alignas(64) constexpr StateTable kStates = MakeStateTable();
+static_assert(kStates.word[0] == (0x5A1Du | 2u << kNmpsShift | 3u << kNlpsShift | uint64_t{1} << kQeShiftsShift));
+static_assert(kStates.word[27] == (0x0001u | 1u << kMpsBit | 27u << kNmpsShift | 25u << kNlpsShift |
+                                   uint64_t{15} << kQeShiftsShift));
+static_assert(kStates.word[225] ==
+              (0x59EBu | 1u << kMpsBit | 223u << kNmpsShift | 224u << kNlpsShift | uint64_t{1} << kQeShiftsShift));
+
+inline uint32_t QeOf(ContextState cs) { return static_cast<uint32_t>(cs & kQeMask); }
+inline unsigned MpsOf(ContextState cs) { return (cs >> kMpsBit) & 1; }
+inline int QeShiftsOf(ContextState cs) { return static_cast<int>(cs >> kQeShiftsShift); }
+inline ContextState AfterMps(ContextState cs) { return kStates.word[(cs >> kNmpsShift) & 0xFF]; }
+inline ContextState AfterLps(ContextState cs) { return kStates.word[(cs >> kNlpsShift) & 0xFF]; }
 
 // The context of typical prediction at the lowest resolution with the two-line
 // template (T.82's TPB2CX): a pixel context shared on purpose.
@@ -152,11 +175,9 @@ inline void ByteOut(CoderRegisters& r, CodeStream& out) {
   return r;
 }
 
-// RENORME: A (0 < A < 0x8000) doubles until it reaches 0x8000, which takes
-// as many shifts as it has leading zeros in 16 bits; most renormalisations
-// end before CT does and need no byte out.
-[[gnu::always_inline]] inline void Renormalise(CoderRegisters& r, CodeStream& out) {
-  const int shifts = __builtin_clz(r.A) - 16;
+// RENORME by the shifts that bring A to 0x8000 or above; most
+// renormalisations end before CT does and need no byte out.
+[[gnu::always_inline]] inline void RenormaliseBy(CoderRegisters& r, int shifts, CodeStream& out) {
   if (shifts < r.CT) {
     r.A <<= shifts;
     r.C <<= shifts;
@@ -166,48 +187,71 @@ inline void ByteOut(CoderRegisters& r, CodeStream& out) {
   r = RenormaliseWithByteOut(r, shifts, out);
 }
 
+// RENORME: A (0 < A < 0x8000) doubles until it reaches 0x8000, which takes
+// as many shifts as it has leading zeros in 16 bits.
+[[gnu::always_inline]] inline void Renormalise(CoderRegisters& r, CodeStream& out) {
+  RenormaliseBy(r, __builtin_clz(r.A) - 16, out);
+}
+
 // ENCODE: CODEMPS with conditional exchange, or CODELPS, then RENORME. Most
-// decisions are an MPS that leaves A at or above 0x8000, one subtraction.
-[[gnu::always_inline]] inline void Encode(CoderRegisters& r, uint8_t& ST, unsigned PIX, CodeStream& out) {
-  const StateRow s = kStates.row[ST];
-  r.A -= s.Qe;
-  if (PIX == (ST & 1u)) {
-    if (r.A >= 0x8000) return;
-    if (r.A < s.Qe) {
-      r.C += r.A;
-      r.A = s.Qe;
+// decisions are an MPS that leaves A at or above 0x8000, one subtraction. The
+// others know their shifts without counting leading zeros where they can, so
+// that on busy planes, where they are frequent, the next decision waits less
+// for A: an exchange leaves A = Qe, whose shifts the state holds, and an MPS
+// without one leaves max(Qe, 0x8000 - Qe) <= A < 0x8000, one shift.
+[[gnu::always_inline]] inline void Encode(CoderRegisters& r, ContextState& ST, unsigned PIX, CodeStream& out) {
+  const ContextState s = ST;
+  const uint32_t Qe = QeOf(s);
+  const uint32_t A = r.A - Qe;
+  int shifts;
+  if (PIX == MpsOf(s)) {
+    if (A >= 0x8000) {
+      r.A = A;
+      return;
     }
-    ST = s.NMPS;
+    if (A < Qe) {
+      r.C += A;
+      r.A = Qe;
+      shifts = QeShiftsOf(s);
+    } else {
+      r.A = A;
+      shifts = 1;
+    }
+    ST = AfterMps(s);
   } else {
-    if (r.A >= s.Qe) {
-      r.C += r.A;
-      r.A = s.Qe;
+    if (A >= Qe) {
+      r.C += A;
+      r.A = Qe;
+      shifts = QeShiftsOf(s);
+    } else {
+      r.A = A;
+      shifts = __builtin_clz(A) - 16;
     }
-    ST = s.NLPS;
+    ST = AfterLps(s);
   }
-  Renormalise(r, out);
+  RenormaliseBy(r, shifts, out);
 }
 
 // `count` MPS decisions in one context, the same as `count` calls of Encode
 // with PIX = MPS: between renormalisations each only subtracts Qe, so the
 // decisions that keep A at or above 0x8000 go at once and only the one that
 // renormalises is taken alone.
-[[gnu::noinline]] CoderRegisters EncodeMpsRun(CoderRegisters r, uint8_t& ST, uint64_t count, CodeStream& out) {
+[[gnu::noinline]] CoderRegisters EncodeMpsRun(CoderRegisters r, ContextState& ST, uint64_t count, CodeStream& out) {
   while (count != 0) {
-    const StateRow s = kStates.row[ST];
+    const uint32_t Qe = QeOf(ST);
     const uint32_t room = r.A - 0x8000;  // A >= 0x8000 between decisions
-    if (count * s.Qe <= room) {
-      r.A -= static_cast<uint32_t>(count * s.Qe);
+    if (count * Qe <= room) {
+      r.A -= static_cast<uint32_t>(count * Qe);
       break;
     }
-    const uint32_t quiet = room / s.Qe;  // the decisions before the renormalising one
-    r.A -= (quiet + 1) * s.Qe;
+    const uint32_t quiet = room / Qe;  // the decisions before the renormalising one
+    r.A -= (quiet + 1) * Qe;
     count -= quiet + 1;
-    if (r.A < s.Qe) {
+    if (r.A < Qe) {
       r.C += r.A;
-      r.A = s.Qe;
+      r.A = Qe;
     }
-    ST = s.NMPS;
+    ST = AfterMps(ST);
     Renormalise(r, out);
   }
   return r;
@@ -241,7 +285,7 @@ StripeCoder::StripeCoder(uint32_t width, BYTE tx)
       bytesPerLine_((static_cast<size_t>(width) + 7) / 8),
       lastByteMask_(static_cast<BYTE>(0xFF00u >> (((width - 1) & 7) + 1))),
       tx_(tx) {
-  std::memset(ST_, 0, sizeof ST_);
+  std::fill(std::begin(ST_), std::end(ST_), kStates.word[0]);
 }
 
 bool StripeCoder::linesEqual(const BYTE* a, const BYTE* b) const {
@@ -335,7 +379,7 @@ CoderRegisters StripeCoder::codeLine(CoderRegisters r, const BYTE* line, const B
   const size_t last = bytesPerLine_ - 1;
   const BYTE lastByteMask = lastByteMask_;
   const BYTE tx = tx_;
-  uint8_t* const ST = ST_;
+  ContextState* const ST = ST_;
   const auto aboveAt = [&](size_t k) -> uint32_t {
     if (k < last) return above[k];
     return k == last ? above[k] & lastByteMask : 0;
@@ -381,7 +425,7 @@ CoderRegisters StripeCoder::codeLine(CoderRegisters r, const BYTE* line, const B
     // leaves C and the state alone: subtracting 8 x Qe at once writes the same
     // code stream.
     const bool white = kMovedAT ? ((a & 0x7FF80) | (c & 0xFFF) | at) == 0 : ((a & 0x7FFC0) | (c & 0xFFF)) == 0;
-    if (white && (ST[0] & 1) == 0) {
+    if (white && MpsOf(ST[0]) == 0) {
       // A run that goes on past the next byte is found by words and coded as
       // one stretch of context-0 MPS decisions, however many renormalise.
       if (line[k + 1] == 0 && k + 2 <= last && above[k + 2] == 0) {
@@ -393,7 +437,7 @@ CoderRegisters StripeCoder::codeLine(CoderRegisters r, const BYTE* line, const B
         k = end - 1;
         continue;
       }
-      const uint32_t eightQe = 8u * kStates.row[ST[0]].Qe;
+      const uint32_t eightQe = 8u * QeOf(ST[0]);
       if (r.A >= eightQe + 0x8000) {
         r.A -= eightQe;
         continue;

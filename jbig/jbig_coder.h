@@ -20,6 +20,9 @@ struct StripeLines {
   uint32_t count;
 };
 
+// A context's probability state as one word of the coder's state table.
+using ContextState = uint64_t;
+
 struct CoderRegisters;
 struct CodeStream;
 
@@ -49,7 +52,7 @@ class StripeCoder {
   size_t bytesPerLine_;
   BYTE lastByteMask_;  // the pixels of the last byte that lie inside the image
   BYTE tx_;
-  uint8_t ST_[1024];  // context states: probability state index * 2 + MPS
+  ContextState ST_[1024];  // context states, all starting at state 0 with MPS 0
 };
 
 }  // namespace jbig

@@ -10,9 +10,11 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "jbig/tests/jbig_oracle.h"
 #include "jbig/tests/jbig_reference.h"
@@ -69,6 +71,60 @@ Plane DotsFirstPlane(uint32_t w, uint32_t h, uint32_t seed) {
   return p;
 }
 
+// A gradient through Floyd-Steinberg error diffusion: the busy texture of
+// photographs and tinted fills, where nearly every pixel is coded on its own
+// and MPS, LPS and renormalisation follow no pattern. Every `repeat`th line
+// (0: none) copies the one above, so that typical prediction cuts in between
+// busy lines.
+Plane DiffusedPlane(uint32_t w, uint32_t h, uint32_t seed, uint32_t repeat = 0) {
+  Plane p(w, h);
+  std::mt19937 rng(seed);
+  std::vector<float> err(w + 2, 0.f), next(w + 2, 0.f);
+  for (uint32_t y = 0; y < h; ++y) {
+    if (repeat && y > 0 && y % repeat == 0) {
+      std::copy(p.line(y - 1), p.line(y - 1) + p.bpl, p.line(y));
+      continue;
+    }
+    std::fill(next.begin(), next.end(), 0.f);
+    for (uint32_t x = 0; x < w; ++x) {
+      const float v = 0.05f + 0.9f * static_cast<float>(x) / static_cast<float>(w) + err[x + 1] +
+                      static_cast<float>(rng() % 64) / 1024.f;
+      const float o = v > 0.5f ? 1.f : 0.f;
+      if (o > 0) p.set(x, y);
+      const float e = v - o;
+      err[x + 2] += e * 7 / 16;
+      next[x] += e * 3 / 16;
+      next[x + 1] += e * 5 / 16;
+      next[x + 2] += e / 16;
+    }
+    std::swap(err, next);
+  }
+  return p;
+}
+
+// White lines crossed by stretches of dense noise that start and end where
+// the coder's steps meet: at the line's ends, at byte edges and a pixel
+// either side of them, at 64-pixel word edges and a pixel either side.
+Plane BusyStretchesPlane(uint32_t w, uint32_t h, uint32_t seed) {
+  Plane p(w, h);
+  std::mt19937 rng(seed);
+  const auto edge = [&] {
+    const uint32_t unit = rng() % 2 ? 8 : 64;
+    const int64_t x = int64_t{unit} * (rng() % (w / unit + 2)) + static_cast<int64_t>(rng() % 3) - 1;
+    return static_cast<uint32_t>(std::clamp<int64_t>(x, 0, w));
+  };
+  for (uint32_t y = 0; y < h; ++y) {
+    for (int stretch = 0; stretch < 3; ++stretch) {
+      uint32_t from = rng() % 4 == 0 ? 0 : edge();
+      uint32_t to = rng() % 4 == 0 ? w : edge();
+      if (from > to) std::swap(from, to);
+      for (uint32_t x = from; x < to; ++x)
+        if (rng() % 2) p.set(x, y);
+    }
+  }
+  return p;
+}
+
 struct FastPathCase {
   const char* name;
   std::function<Plane()> make;
@@ -100,6 +156,19 @@ std::vector<FastPathCase> FastPathCases() {
       {"OneColumn", [] { return NoisePlane(1, 300, 17, 10); }, 64},
       {"TwoBytesWide", [] { return RandomRunsPlane(16, 200, 18); }, 64},
       {"ThreeBytesWide", [] { return RandomRunsPlane(17, 200, 19); }, 64},
+      {"DiffusedWidth4967", [] { return DiffusedPlane(4967, 40, 20); }, 16},
+      {"DiffusedWidth1024", [] { return DiffusedPlane(1024, 120, 21); }, 256},
+      {"DiffusedWidth65", [] { return DiffusedPlane(65, 300, 22); }, 64},
+      {"DiffusedWidth63", [] { return DiffusedPlane(63, 300, 23); }, 5},
+      {"DiffusedWidth7", [] { return DiffusedPlane(7, 400, 24); }, 128},
+      {"DiffusedOneRow", [] { return DiffusedPlane(3333, 1, 25); }, 256},
+      {"DiffusedOnePixel", [] { return DiffusedPlane(1, 1, 26); }, 1},
+      {"DiffusedTypicalLines", [] { return DiffusedPlane(777, 200, 27, 3); }, 64},
+      {"BusyStretches", [] { return BusyStretchesPlane(1031, 200, 28); }, 32},
+      {"BusyStretchesWordWide", [] { return BusyStretchesPlane(128, 300, 29); }, 100},
+      {"Noise50", [] { return NoisePlane(1999, 80, 30, 50); }, 32},
+      {"Noise80", [] { return NoisePlane(1001, 80, 31, 80); }, 40},
+      {"Noise97", [] { return NoisePlane(641, 120, 32, 97); }, 256},
   };
 }
 
@@ -153,6 +222,18 @@ TEST_P(FastPathTest, PlainCoderDecodesThroughJbigkit) {
 
 INSTANTIATE_TEST_SUITE_P(Planes, FastPathTest, ::testing::ValuesIn(FastPathCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The busy planes above drive the coder through carries that roll held 0xFF
+// bytes over to 0x00 and through held 0xFF bytes let out unchanged, so the
+// byte-for-byte checks meet both.
+TEST(JbigFastPaths, BusyPlanesMeetCarriesThroughHeldFFBytes) {
+  ReferenceEvents events;
+  for (const FastPathCase& c : FastPathCases())
+    if (std::string(c.name).rfind("Diffused", 0) == 0 || std::string(c.name).rfind("Noise", 0) == 0)
+      for (const uint8_t tx : {0, 12}) EncodeWithReference(c.make(), c.l0, tx, &events);
+  EXPECT_GT(events.carriesThroughHeldFF, 0u);
+  EXPECT_GT(events.heldFFWithoutCarry, 0u);
+}
 
 // Random planes of random sizes, densities and stripe heights: whatever the
 // shortcuts meet, the bytes are the plain coder's.

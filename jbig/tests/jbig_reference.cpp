@@ -36,6 +36,11 @@ struct Coder {
   uint32_t A = 0x10000, C = 0, SC = 0;
   int CT = 11, B = -1;
   Bytes out;
+  ReferenceEvents* events = nullptr;
+
+  void count(bool carry) {
+    if (events && SC) ++(carry ? events->carriesThroughHeldFF : events->heldFFWithoutCarry);
+  }
 
   void write(unsigned b) {
     out.push_back(static_cast<uint8_t>(b));
@@ -43,6 +48,7 @@ struct Coder {
   }
   void byteOut() {
     const uint32_t temp = C >> 19;
+    if (temp != 0xFF) count(temp > 0xFF);
     if (temp > 0xFF) {
       if (B >= 0) write(static_cast<unsigned>(B) + 1);
       for (; SC; --SC) out.push_back(0x00);
@@ -87,6 +93,7 @@ struct Coder {
     const uint32_t temp = (A - 1 + C) & 0xFFFF0000u;
     C = temp < C ? temp + 0x8000 : temp;
     C <<= CT;
+    count(C > 0x7FFFFFF);
     if (C > 0x7FFFFFF) {
       if (B >= 0) write(static_cast<unsigned>(B) + 1);
       for (; SC; --SC) out.push_back(0x00);
@@ -103,7 +110,7 @@ struct Coder {
 
 }  // namespace
 
-std::vector<Bytes> EncodeWithReference(const Plane& p, uint32_t l0, uint8_t tx) {
+std::vector<Bytes> EncodeWithReference(const Plane& p, uint32_t l0, uint8_t tx, ReferenceEvents* events) {
   const auto pixel = [&](int64_t x, int64_t y) -> unsigned {
     if (x < 0 || y < 0 || x >= p.width) return 0;
     return (p.line(static_cast<uint32_t>(y))[x >> 3] >> (7 - (x & 7))) & 1;
@@ -118,6 +125,7 @@ std::vector<Bytes> EncodeWithReference(const Plane& p, uint32_t l0, uint8_t tx) 
   std::vector<Bytes> stripes;
   for (uint32_t y0 = 0; y0 < p.height; y0 += l0) {
     Coder c;
+    c.events = events;
     bool previous = y0 != 0 && typical(int64_t{y0} - 1);
     for (int64_t y = y0; y < std::min<int64_t>(int64_t{y0} + l0, p.height); ++y) {
       const bool lntp = typical(y);

@@ -12,6 +12,13 @@
 
 namespace jbigtest {
 
-std::vector<Bytes> EncodeWithReference(const Plane& p, uint32_t l0, uint8_t tx);
+// How often the coder met the cases that are hardest to get right: a carry
+// that rolls held 0xFF bytes over to 0x00, and held 0xFF bytes let out as they are.
+struct ReferenceEvents {
+  size_t carriesThroughHeldFF = 0;
+  size_t heldFFWithoutCarry = 0;
+};
+
+std::vector<Bytes> EncodeWithReference(const Plane& p, uint32_t l0, uint8_t tx, ReferenceEvents* events = nullptr);
 
 }  // namespace jbigtest
