@@ -75,7 +75,8 @@ struct Transform {
   uint64_t digest;
 };
 
-uint64_t g_lastDigest = 0;
+// Callers converting at once (jobs on two printers) each swap in their own.
+std::atomic<uint64_t> g_lastDigest{0};
 LONG g_superColourCalls = 0;
 
 uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
@@ -151,11 +152,17 @@ void StoreRun(BYTE* to, BYTE v, size_t run) {
   std::memset(to, v, run);
 }
 
+// The columns [lo, hi) of a row outside which a plane's levels are 0.
+struct InkSpan {
+  size_t lo, hi;
+};
+
 // The ink levels of one source row at the given columns, one array of n per
-// plane, LevelPitch(n) apart. A run of one colour (fills, the white around
-// them, flat picture areas) converts once and is stored plane by plane.
+// plane, LevelPitch(n) apart, and each plane's span of ink. A run of one
+// colour (fills, the white around them, flat picture areas) converts once
+// and is stored plane by plane.
 void RowLevels(const BYTE* row, const ColumnRun* runs, size_t runCount, size_t n, bool gray, BYTE* levels,
-               bool anyLevel[4]) {
+               InkSpan spans[4]) {
   const BYTE* ub = UnderBlackTable();
   const size_t pitch = LevelPitch(n);
   const auto pixel = [&](LONG column) {
@@ -186,7 +193,7 @@ void RowLevels(const BYTE* row, const ColumnRun* runs, size_t runCount, size_t n
     while (t < bytes && base[t] == base[t - 3]) ++t;
     return t / 3;
   };
-  BYTE any[4] = {};
+  for (int p = 0; p < 4; ++p) spans[p] = {n, 0};
   for (size_t i = 0; i < n;) {
     const uint32_t v = contiguous ? pixel(runs[i].column) : pixel(runs[r].column);
     const size_t end = runEnd(i, v);
@@ -202,12 +209,11 @@ void RowLevels(const BYTE* row, const ColumnRun* runs, size_t runCount, size_t n
     }
     const size_t run = end - i;
     for (int p = 0; p < 4; ++p) {
-      any[p] |= ink[p];
+      if (ink[p]) spans[p].lo = std::min(spans[p].lo, i), spans[p].hi = end;
       StoreRun(levels + p * pitch + i, ink[p], run);
     }
     i = end;
   }
-  for (int p = 0; p < 4; ++p) anyLevel[p] = any[p] != 0;
 }
 
 // The screen row's cells from column cx on, repeated out to n bytes: one
@@ -313,37 +319,40 @@ DWORD ConvertRows(const Conversion& cv, LONG from, LONG to) {
   if (levels.size() < 4 * LevelPitch(n)) levels.resize(4 * LevelPitch(n)), cellRow.resize(n);
   DWORD mask = 0;
   const BYTE* levelsRow = nullptr;  // the source row the levels hold
-  bool anyLevel[4] = {};
+  InkSpan spans[4] = {};
   for (LONG y = from; y < to; ++y) {
     LONG sy = src->top + static_cast<LONG>(static_cast<int64_t>(y - dst->top) * sh / dh);
     sy = std::clamp<LONG>(sy, 0, rows - 1);
     const BYTE* row = cv.bits + (cv.info->height < 0 ? sy : rows - 1 - sy) * cv.stride;
     // The ink levels of the row once (again only for a new source row), then
     // each plane screened from them.
-    if (row != levelsRow) RowLevels(row, cv.runs, cv.runCount, n, cv.gray, levels.data(), anyLevel), levelsRow = row;
+    if (row != levelsRow) RowLevels(row, cv.runs, cv.runCount, n, cv.gray, levels.data(), spans), levelsRow = row;
     for (int i = cv.gray ? 3 : 0; i < 4; ++i) {
       BYTE* plane = set->planes[i];
       const Plane& sp = cv.screens->planes[i];
-      if (!plane || !sp.width || !sp.height || !sp.cells || !anyLevel[i]) continue;
+      // Columns without ink get no dot whatever their cells: only the span
+      // is screened.
+      const size_t lo = spans[i].lo, span = spans[i].hi > lo ? spans[i].hi - lo : 0;
+      if (!plane || !sp.width || !sp.height || !sp.cells || !span) continue;
       BYTE* line = plane + static_cast<size_t>(y) * set->rowBytes;
       const BYTE* cells = sp.cells + ((sp.phaseY + static_cast<DWORD>(y - dst->top)) % sp.height) * sp.rowBytes;
-      const BYTE* level = levels.data() + i * LevelPitch(n);
+      const BYTE* level = levels.data() + i * LevelPitch(n) + lo;
       const DWORD cx = (sp.phaseX + static_cast<DWORD>(x0 - dst->left)) % sp.width;
-      UnrollCells(cells, sp.width, cx, n, cellRow.data());
+      UnrollCells(cells, sp.width, static_cast<DWORD>((cx + lo) % sp.width), span, cellRow.data());
       const BYTE* cell = cellRow.data();
       bool any = false;
       if (twoBit) {
         if (sp.levelTable) {
-          for (size_t k = 0; k < n; ++k) {
+          for (size_t k = 0; k < span; ++k) {
             const int l = level[k];
             if (!l) continue;
             const int v = sp.levelTable[l * sp.classCount + cell[k]] & 3;
-            const LONG x = x0 + static_cast<LONG>(k);
+            const LONG x = x0 + static_cast<LONG>(lo + k);
             if (v) line[x >> 2] |= static_cast<BYTE>(v << (6 - 2 * (x & 3))), any = true;
           }
         }
       } else {
-        any = ScreenOneBit(cell, level, x0, n, line);
+        any = ScreenOneBit(cell, level, x0 + static_cast<LONG>(lo), span, line);
       }
       if (any) mask |= 0x2u << i;
     }
@@ -360,8 +369,7 @@ DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, cons
               PlaneSet* set, const RECTL* clip, const Screens* screens, bool gray) {
   if (!bits || !info || !src || !dst || !set || !clip || !screens || info->bitCount != 24) return 0;
   const uint64_t used = transform ? static_cast<Transform*>(transform)->digest : 0;
-  if (used != g_lastDigest) Report("convert", used);
-  g_lastDigest = used;
+  if (g_lastDigest.exchange(used) != used) Report("convert", used);
   const LONG dw = dst->right - dst->left, dh = dst->bottom - dst->top;
   const LONG sw = src->right - src->left, sh = src->bottom - src->top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
@@ -455,7 +463,7 @@ ZE_EXPORT DWORD WINAPI TranslateStretchRGBBitmapToBinarySC(HANDLE t, const BYTE*
 
 // Tests: the digest of the block behind the last conversion's transform (0:
 // none), and how many conversions came with the super-colour module.
-ZE_EXPORT uint64_t WINAPI StandinLastTransformDigest() { return g_lastDigest; }
+ZE_EXPORT uint64_t WINAPI StandinLastTransformDigest() { return g_lastDigest.load(); }
 ZE_EXPORT LONG WINAPI StandinSuperColourCalls() { return g_superColourCalls; }
 ZE_EXPORT uint64_t WINAPI StandinBlockDigest(const void* block, DWORD n) { return Digest(static_cast<const uint8_t*>(block), n); }
 
