@@ -21,6 +21,10 @@
 // "colour block SIZE DIGEST" to the debug console, and a conversion whose
 // transform differs from the previous conversion's "colour convert DIGEST"
 // (0 for none); StandinLastTransformDigest tells in-process tests the same.
+//
+// A band's rows convert in pieces on the calling thread and a small pool of
+// the module's own (row_workers.h): each row writes only its own lines, so
+// the planes are the same however the pieces fall.
 
 #include <algorithm>
 #include <array>
