@@ -295,6 +295,10 @@ BOOL StretchCore(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
   const bool needPattern = UsesPattern(b.fg) || UsesPattern(b.bg);
   if (needPattern && !b.fill.pattern) PatternRow(b.fill, 0, 0, area.right - area.left, rows.pattern.data());
   auto inside = [&](int64_t x) { return xs[x - area.left] >= 0 && xs[x - area.left] < source->sizlBitmap.cx; };
+  // A plain copy samples straight into the target (the same bytes as the
+  // ROP), and a row that samples the source row its row above sampled (a
+  // picture enlarged) copies that row.
+  const bool plainCopy = !b.masked && b.fg == 0xCC && source->pvScan0 != target->pvScan0;
   for (const RECTL& v : VisibleRects(clip, area)) {
     // The samples run one way, so those inside the source are one run.
     int64_t x0 = v.left, x1 = v.right;
@@ -303,9 +307,20 @@ BOOL StretchCore(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
     if (x0 >= x1) continue;
     const int64_t n = x1 - x0;
     const int64_t* columns = xs.data() + (x0 - area.left);
+    int64_t above = -1;  // the source row the target row above sampled, in this rectangle
     for (LONG y = v.top; y < v.bottom; ++y) {
       const int64_t sy = ys[y - area.top];
-      if (sy < 0 || sy >= source->sizlBitmap.cy) continue;
+      if (sy < 0 || sy >= source->sizlBitmap.cy) {
+        above = -1;
+        continue;
+      }
+      if (plainCopy) {
+        BYTE* out = Row(target, y) + 3 * x0;
+        if (sy == above) std::memcpy(out, Row(target, y - 1) + 3 * x0, 3 * static_cast<size_t>(n));
+        else SampledRow(b, columns, sy, n, out);
+        above = sy;
+        continue;
+      }
       SampledRow(b, columns, sy, n, rows.source.data());
       if (needPattern && b.fill.pattern) PatternRow(b.fill, x0, y, n, rows.pattern.data());
       Combine(b, rows, Row(target, y) + 3 * x0, n,

@@ -296,6 +296,13 @@ TEST(EnginePaint, MixesAreRop2sOfBrushAndTarget) {
 
 // Nearest neighbour: target pixel i of n samples source pixel
 // floor((i + 1/2) m / n) of m, counted from the rectangle's start edge.
+int64_t NearestSample(int64_t p, int64_t d0, int64_t dn, int64_t s0, int64_t sn) {
+  const int64_t i = dn > 0 ? p - d0 : d0 - 1 - p;  // steps from the start edge
+  const double at = (i + 0.5) * static_cast<double>(std::llabs(sn)) / static_cast<double>(std::llabs(dn));
+  const int64_t j = static_cast<int64_t>(at);
+  return sn > 0 ? s0 + j : s0 - 1 - j;
+}
+
 TEST(EngineStretchBlt, NearestNeighbourUpDownAndMirrored) {
   TestBitmap source(BMF_8BPP, 7, 3, false);
   ULONG palette[21];
@@ -324,19 +331,14 @@ TEST(EngineStretchBlt, NearestNeighbourUpDownAndMirrored) {
         << c.name;
     const int64_t dw = c.dest.right - c.dest.left, dh = c.dest.bottom - c.dest.top;
     const int64_t sw = c.src.right - c.src.left, sh = c.src.bottom - c.src.top;
-    auto pick = [](int64_t p, int64_t d0, int64_t dn, int64_t s0, int64_t sn) {
-      const int64_t i = dn > 0 ? p - d0 : d0 - 1 - p;  // steps from the start edge
-      const double at = (i + 0.5) * static_cast<double>(std::llabs(sn)) / static_cast<double>(std::llabs(dn));
-      const int64_t j = static_cast<int64_t>(at);
-      return sn > 0 ? s0 + j : s0 - 1 - j;
-    };
     for (LONG y = 0; y < 12; ++y)
       for (LONG x = 0; x < 16; ++x) {
         const bool in = x >= std::min(c.dest.left, c.dest.right) && x < std::max(c.dest.left, c.dest.right) &&
                         y >= std::min(c.dest.top, c.dest.bottom) && y < std::max(c.dest.top, c.dest.bottom);
         ULONG expected = 0x999999;
         if (in) {
-          const int64_t sx = pick(x, c.dest.left, dw, c.src.left, sw), sy = pick(y, c.dest.top, dh, c.src.top, sh);
+          const int64_t sx = NearestSample(x, c.dest.left, dw, c.src.left, sw);
+          const int64_t sy = NearestSample(y, c.dest.top, dh, c.src.top, sh);
           if (sx >= 0 && sx < 7 && sy >= 0 && sy < 3) expected = palette[sy * 7 + sx];
         }
         ASSERT_EQ(target.Get(x, y), expected) << c.name << " at " << x << "," << y;
@@ -372,18 +374,14 @@ TEST(EngineStretchBlt, TwentyFourBitSourcesUnderEveryTranslation) {
           << t.name;
       const int64_t dw = dest.right - dest.left, dh = dest.bottom - dest.top;
       const int64_t sw = src.right - src.left, sh = src.bottom - src.top;
-      auto pick = [](int64_t p, int64_t d0, int64_t dn, int64_t s0, int64_t sn) {
-        const int64_t i = dn > 0 ? p - d0 : d0 - 1 - p;
-        return s0 + static_cast<int64_t>((i + 0.5) * static_cast<double>(sn) / static_cast<double>(std::llabs(dn)));
-      };
       for (LONG y = 0; y < 9; ++y)
         for (LONG x = 0; x < 20; ++x) {
           const bool in = x >= std::min(dest.left, dest.right) && x < std::max(dest.left, dest.right) &&
                           y >= std::min(dest.top, dest.bottom) && y < std::max(dest.top, dest.bottom);
           ULONG expected = 0x999999;
           if (in) {
-            const ULONG v = source.Get(static_cast<LONG>(pick(x, dest.left, dw, src.left, sw)),
-                                       static_cast<LONG>(pick(y, dest.top, dh, src.top, sh)));
+            const ULONG v = source.Get(static_cast<LONG>(NearestSample(x, dest.left, dw, src.left, sw)),
+                                       static_cast<LONG>(NearestSample(y, dest.top, dh, src.top, sh)));
             expected = t.swapped ? Swap(v) : v;
           }
           ASSERT_EQ(target.Get(x, y), expected) << t.name << " at " << x << "," << y;
@@ -391,6 +389,53 @@ TEST(EngineStretchBlt, TwentyFourBitSourcesUnderEveryTranslation) {
     }
     if (xlate) ze::gdi::DeleteXlate(xlate);
   }
+}
+
+// Plain copies write the samples straight into the target and copy a row
+// that samples the same source row as the row above it: rows enlarged,
+// mirrored, cut by a clip of two rectangles, partly outside the source and
+// into a bottom-up target keep the nearest-neighbour rule.
+TEST(EngineStretchBlt, PlainCopiesOfRepeatedRowsUnderClipsAndMirrors) {
+  TestBitmap source(BMF_24BPP, 5, 4);
+  for (LONG y = 0; y < 4; ++y)
+    for (LONG x = 0; x < 5; ++x) source.Set(x, y, 0x0A0B0C * static_cast<ULONG>(y * 5 + x + 1) & 0xFFFFFF);
+  const RECTL parts[] = {{0, 0, 7, 9}, {4, 11, 19, 17}};
+  CLIPOBJ* region = ze::gdi::MakeClipRegion(parts, 2);
+  const struct {
+    const char* name;
+    RECTL dest, src;
+    CLIPOBJ* clip;
+    bool topDown;
+  } cases[] = {
+      {"enlarged", {1, 0, 18, 17}, {0, 0, 5, 4}, nullptr, true},
+      {"enlarged, bottom-up target", {0, 1, 19, 16}, {0, 0, 5, 4}, nullptr, false},
+      {"enlarged under two rectangles", {0, 0, 19, 17}, {0, 0, 5, 4}, region, true},
+      {"mirrored upside down", {18, 17, 2, 0}, {0, 0, 5, 4}, region, false},
+      {"rows above and below the source", {0, 0, 15, 17}, {1, -2, 4, 6}, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    TestBitmap target(BMF_24BPP, 19, 17, c.topDown);
+    target.Fill(0x999999);
+    RECTL dest = c.dest, src = c.src;
+    ASSERT_TRUE(EngStretchBlt(target.so(), source.so(), nullptr, c.clip, nullptr, nullptr, nullptr, &dest, &src,
+                              nullptr, COLORONCOLOR))
+        << c.name;
+    const int64_t dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+    const int64_t sw = src.right - src.left, sh = src.bottom - src.top;
+    for (LONG y = 0; y < 17; ++y)
+      for (LONG x = 0; x < 19; ++x) {
+        const bool inDest = x >= std::min(dest.left, dest.right) && x < std::max(dest.left, dest.right) &&
+                            y >= std::min(dest.top, dest.bottom) && y < std::max(dest.top, dest.bottom);
+        bool inClip = !c.clip;
+        for (const RECTL& r : parts) inClip |= c.clip && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        ULONG expected = 0x999999;
+        const int64_t sx = NearestSample(x, dest.left, dw, src.left, sw), sy = NearestSample(y, dest.top, dh, src.top, sh);
+        if (inDest && inClip && sx >= 0 && sx < 5 && sy >= 0 && sy < 4)
+          expected = source.Get(static_cast<LONG>(sx), static_cast<LONG>(sy));
+        ASSERT_EQ(target.Get(x, y), expected) << c.name << " at " << x << "," << y;
+      }
+  }
+  EngDeleteClip(region);
 }
 
 TEST(EngineStretchBlt, MasksLieOverTheSourceAndRopsApply) {

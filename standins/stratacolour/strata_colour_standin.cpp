@@ -21,9 +21,14 @@
 // "colour block SIZE DIGEST" to the debug console, and a conversion whose
 // transform differs from the previous conversion's "colour convert DIGEST"
 // (0 for none); StandinLastTransformDigest tells in-process tests the same.
+//
+// A band's rows convert in pieces on the calling thread and a small pool of
+// the module's own (row_workers.h): each row writes only its own lines, so
+// the planes are the same however the pieces fall.
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +43,9 @@
 #include "colour/cmm/cms_transform_block.h"
 #include "platform/base/types.h"
 #include "platform/gdi/engine.h"
+#include "platform/system/version.h"
 #include "platform/trace/trace.h"
+#include "standins/stratacolour/row_workers.h"
 
 namespace {
 
@@ -72,7 +79,8 @@ struct Transform {
   uint64_t digest;
 };
 
-uint64_t g_lastDigest = 0;
+// Callers converting at once (jobs on two printers) each swap in their own.
+std::atomic<uint64_t> g_lastDigest{0};
 LONG g_superColourCalls = 0;
 
 uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
@@ -123,24 +131,58 @@ const BYTE* UnderBlackTable() {
   return table.data();
 }
 
+// Destination columns that take one source column, left to right: a
+// stretched row is read run by run instead of pixel by pixel.
+struct ColumnRun {
+  LONG column;
+  LONG count;
+};
+
+// Bytes past each plane's levels that a short run's store may overwrite.
+constexpr size_t kLevelSlack = 16;
+
+size_t LevelPitch(size_t n) { return n + kLevelSlack; }
+
+// `run` bytes of v at `to`; a short run is one 16-byte store, the bytes past
+// it lying in the slack or in the runs still to be stored (runs are stored
+// left to right).
+void StoreRun(BYTE* to, BYTE v, size_t run) {
+#if defined(__SSE2__)
+  if (run <= 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_set1_epi8(static_cast<char>(v)));
+    return;
+  }
+#endif
+  std::memset(to, v, run);
+}
+
+// The columns [lo, hi) of a row outside which a plane's levels are 0.
+struct InkSpan {
+  size_t lo, hi;
+};
+
 // The ink levels of one source row at the given columns, one array of n per
-// plane. A run of one colour (fills, the white around them, flat picture
-// areas) converts once and is stored plane by plane.
-void RowLevels(const BYTE* row, const LONG* column, size_t n, bool gray, BYTE* levels, bool anyLevel[4]) {
+// plane, LevelPitch(n) apart, and each plane's span of ink. A run of one
+// colour (fills, the white around them, flat picture areas) converts once
+// and is stored plane by plane.
+void RowLevels(const BYTE* row, const ColumnRun* runs, size_t runCount, size_t n, bool gray, BYTE* levels,
+               InkSpan spans[4]) {
   const BYTE* ub = UnderBlackTable();
-  const auto pixel = [&](size_t i) {
-    const BYTE* px = row + 3 * static_cast<size_t>(column[i]);
+  const size_t pitch = LevelPitch(n);
+  const auto pixel = [&](LONG column) {
+    const BYTE* px = row + 3 * static_cast<size_t>(column);
     return px[0] | (static_cast<uint32_t>(px[1]) << 8) | (static_cast<uint32_t>(px[2]) << 16);
   };
   // Columns one after another (no stretch): a run ends where a byte differs
   // from the one three before it, which is found sixteen bytes at a time.
-  const bool contiguous = n && column[n - 1] - column[0] == static_cast<LONG>(n - 1);
-  const BYTE* base = row + 3 * static_cast<size_t>(n ? column[0] : 0);
+  const bool contiguous = n && runCount == n && runs[n - 1].column - runs[0].column == static_cast<LONG>(n - 1);
+  const BYTE* base = row + 3 * static_cast<size_t>(n ? runs[0].column : 0);
   const size_t bytes = 3 * n;
+  size_t r = 0;  // the column run at pixel i (stretched rows)
   const auto runEnd = [&](size_t i, uint32_t v) {
     if (!contiguous) {
-      size_t end = i + 1;
-      while (end < n && pixel(end) == v) ++end;
+      size_t end = i + static_cast<size_t>(runs[r].count);
+      while (++r < runCount && pixel(runs[r].column) == v) end += static_cast<size_t>(runs[r].count);
       return end;
     }
     size_t t = 3 * i + 3;
@@ -148,36 +190,34 @@ void RowLevels(const BYTE* row, const LONG* column, size_t n, bool gray, BYTE* l
     for (; t + 16 <= bytes; t += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + t));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + t - 3));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0xFFFF) break;
+      const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) & 0xFFFF;
+      if (differ) return (t + static_cast<size_t>(__builtin_ctz(differ))) / 3;
     }
 #endif
     while (t < bytes && base[t] == base[t - 3]) ++t;
     return t / 3;
   };
-  BYTE any[4] = {};
+  for (int p = 0; p < 4; ++p) spans[p] = {n, 0};
   for (size_t i = 0; i < n;) {
-    const uint32_t v = pixel(i);
+    const uint32_t v = contiguous ? pixel(runs[i].column) : pixel(runs[r].column);
     const size_t end = runEnd(i, v);
-    const int b = v & 0xFF, g = (v >> 8) & 0xFF, r = v >> 16;
+    const int b = v & 0xFF, g = (v >> 8) & 0xFF, rd = v >> 16;
     BYTE ink[4] = {};
     if (gray) {
-      ink[3] = static_cast<BYTE>(255 - ((77 * r + 151 * g + 28 * b) >> 8));
+      ink[3] = static_cast<BYTE>(255 - ((77 * rd + 151 * g + 28 * b) >> 8));
     } else {
-      const int c = 255 - r, m = 255 - g, y = 255 - b;
+      const int c = 255 - rd, m = 255 - g, y = 255 - b;
       const int k = std::min({c, m, y});
       const BYTE* t = ub + static_cast<size_t>(k) * 256;
       ink[0] = t[c], ink[1] = t[m], ink[2] = t[y], ink[3] = static_cast<BYTE>(k);
     }
     const size_t run = end - i;
     for (int p = 0; p < 4; ++p) {
-      any[p] |= ink[p];
-      BYTE* to = levels + p * n + i;
-      if (run == 1) *to = ink[p];
-      else std::memset(to, ink[p], run);
+      if (ink[p]) spans[p].lo = std::min(spans[p].lo, i), spans[p].hi = end;
+      StoreRun(levels + p * pitch + i, ink[p], run);
     }
     i = end;
   }
-  for (int p = 0; p < 4; ++p) anyLevel[p] = any[p] != 0;
 }
 
 // The screen row's cells from column cx on, repeated out to n bytes: one
@@ -250,64 +290,121 @@ bool ScreenOneBit(const BYTE* cell, const BYTE* level, LONG x0, size_t n, BYTE* 
   return any;
 }
 
-DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, const RECTL* src, const RECTL* dst,
-              PlaneSet* set, const RECTL* clip, const Screens* screens, bool gray) {
-  if (!bits || !info || !src || !dst || !set || !clip || !screens || info->bitCount != 24) return 0;
-  const uint64_t used = transform ? static_cast<Transform*>(transform)->digest : 0;
-  if (used != g_lastDigest) Report("convert", used);
-  g_lastDigest = used;
-  const LONG dw = dst->right - dst->left, dh = dst->bottom - dst->top;
-  const LONG sw = src->right - src->left, sh = src->bottom - src->top;
-  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
-  const size_t stride = (static_cast<size_t>(info->width) * 3 + 3) / 4 * 4;
-  const LONG rows = info->height < 0 ? -info->height : info->height;
-  const LONG x0 = std::max({dst->left, clip->left, LONG{0}}), x1 = std::min({dst->right, clip->right, static_cast<LONG>(set->width)});
-  const LONG y0 = std::max({dst->top, clip->top, LONG{0}}), y1 = std::min({dst->bottom, clip->bottom, static_cast<LONG>(set->height)});
-  if (x0 >= x1 || y0 >= y1) return 0;
-  std::vector<LONG> column(static_cast<size_t>(x1 - x0));
-  for (LONG x = x0; x < x1; ++x)
-    column[static_cast<size_t>(x - x0)] = std::clamp<LONG>(src->left + static_cast<LONG>(static_cast<int64_t>(x - dst->left) * sw / dw), 0, info->width - 1);
+// One conversion: its destination columns [x0, x1), the rows given apart.
+struct Conversion {
+  const BYTE* bits;
+  const BitmapHeader* info;
+  const RECTL* src;
+  const RECTL* dst;
+  PlaneSet* set;
+  const Screens* screens;
+  bool gray;
+  size_t stride;
+  LONG x0, x1;
+  const ColumnRun* runs;  // the destination columns by source column
+  size_t runCount;
+};
+
+// Rows [from, to) of a conversion; returns the planes that got a dot, as
+// Stretch reports them. Rows write lines of their own only, so pieces of
+// rows run on any thread in any order and give the same planes.
+DWORD ConvertRows(const Conversion& cv, LONG from, LONG to) {
+  const RECTL* src = cv.src;
+  const RECTL* dst = cv.dst;
+  const PlaneSet* set = cv.set;
+  const LONG dh = dst->bottom - dst->top, sh = src->bottom - src->top;
+  const LONG rows = cv.info->height < 0 ? -cv.info->height : cv.info->height;
   const bool twoBit = set->bitsPerPixel == 2;
-  const size_t n = static_cast<size_t>(x1 - x0);
-  std::vector<BYTE> levels(4 * n), cellRow(n);
+  const LONG x0 = cv.x0;
+  const size_t n = static_cast<size_t>(cv.x1 - x0);
+  // Scratch kept by each thread: a band call would otherwise allocate and
+  // touch it anew.
+  thread_local std::vector<BYTE> levels, cellRow;
+  if (levels.size() < 4 * LevelPitch(n)) levels.resize(4 * LevelPitch(n)), cellRow.resize(n);
   DWORD mask = 0;
   const BYTE* levelsRow = nullptr;  // the source row the levels hold
-  bool anyLevel[4] = {};
-  for (LONG y = y0; y < y1; ++y) {
+  InkSpan spans[4] = {};
+  for (LONG y = from; y < to; ++y) {
     LONG sy = src->top + static_cast<LONG>(static_cast<int64_t>(y - dst->top) * sh / dh);
     sy = std::clamp<LONG>(sy, 0, rows - 1);
-    const BYTE* row = bits + (info->height < 0 ? sy : rows - 1 - sy) * stride;
+    const BYTE* row = cv.bits + (cv.info->height < 0 ? sy : rows - 1 - sy) * cv.stride;
     // The ink levels of the row once (again only for a new source row), then
     // each plane screened from them.
-    if (row != levelsRow) RowLevels(row, column.data(), n, gray, levels.data(), anyLevel), levelsRow = row;
-    for (int i = gray ? 3 : 0; i < 4; ++i) {
+    if (row != levelsRow) RowLevels(row, cv.runs, cv.runCount, n, cv.gray, levels.data(), spans), levelsRow = row;
+    for (int i = cv.gray ? 3 : 0; i < 4; ++i) {
       BYTE* plane = set->planes[i];
-      const Plane& sp = screens->planes[i];
-      if (!plane || !sp.width || !sp.height || !sp.cells || !anyLevel[i]) continue;
+      const Plane& sp = cv.screens->planes[i];
+      // Columns without ink get no dot whatever their cells: only the span
+      // is screened.
+      const size_t lo = spans[i].lo, span = spans[i].hi > lo ? spans[i].hi - lo : 0;
+      if (!plane || !sp.width || !sp.height || !sp.cells || !span) continue;
       BYTE* line = plane + static_cast<size_t>(y) * set->rowBytes;
       const BYTE* cells = sp.cells + ((sp.phaseY + static_cast<DWORD>(y - dst->top)) % sp.height) * sp.rowBytes;
-      const BYTE* level = levels.data() + i * n;
+      const BYTE* level = levels.data() + i * LevelPitch(n) + lo;
       const DWORD cx = (sp.phaseX + static_cast<DWORD>(x0 - dst->left)) % sp.width;
-      UnrollCells(cells, sp.width, cx, n, cellRow.data());
+      UnrollCells(cells, sp.width, static_cast<DWORD>((cx + lo) % sp.width), span, cellRow.data());
       const BYTE* cell = cellRow.data();
       bool any = false;
       if (twoBit) {
         if (sp.levelTable) {
-          for (size_t k = 0; k < n; ++k) {
+          for (size_t k = 0; k < span; ++k) {
             const int l = level[k];
             if (!l) continue;
             const int v = sp.levelTable[l * sp.classCount + cell[k]] & 3;
-            const LONG x = x0 + static_cast<LONG>(k);
+            const LONG x = x0 + static_cast<LONG>(lo + k);
             if (v) line[x >> 2] |= static_cast<BYTE>(v << (6 - 2 * (x & 3))), any = true;
           }
         }
       } else {
-        any = ScreenOneBit(cell, level, x0, n, line);
+        any = ScreenOneBit(cell, level, x0 + static_cast<LONG>(lo), span, line);
       }
       if (any) mask |= 0x2u << i;
     }
   }
   return mask;
+}
+
+// Pixels a piece of rows should hold at least, so that handing it to
+// another thread costs little beside converting it.
+constexpr size_t kPiecePixels = 16384;
+constexpr int kMostHelpers = 7;
+
+DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, const RECTL* src, const RECTL* dst,
+              PlaneSet* set, const RECTL* clip, const Screens* screens, bool gray) {
+  if (!bits || !info || !src || !dst || !set || !clip || !screens || info->bitCount != 24) return 0;
+  const uint64_t used = transform ? static_cast<Transform*>(transform)->digest : 0;
+  if (g_lastDigest.exchange(used) != used) Report("convert", used);
+  const LONG dw = dst->right - dst->left, dh = dst->bottom - dst->top;
+  const LONG sw = src->right - src->left, sh = src->bottom - src->top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
+  const LONG x0 = std::max({dst->left, clip->left, LONG{0}}), x1 = std::min({dst->right, clip->right, static_cast<LONG>(set->width)});
+  const LONG y0 = std::max({dst->top, clip->top, LONG{0}}), y1 = std::min({dst->bottom, clip->bottom, static_cast<LONG>(set->height)});
+  if (x0 >= x1 || y0 >= y1) return 0;
+  std::vector<ColumnRun> runs;
+  runs.reserve(static_cast<size_t>(std::min(x1 - x0, sw + 1)));
+  for (LONG x = x0; x < x1; ++x) {
+    const LONG column = std::clamp<LONG>(src->left + static_cast<LONG>(static_cast<int64_t>(x - dst->left) * sw / dw), 0, info->width - 1);
+    if (!runs.empty() && runs.back().column == column) ++runs.back().count;
+    else runs.push_back({column, 1});
+  }
+  const size_t stride = (static_cast<size_t>(info->width) * 3 + 3) / 4 * 4;
+  const Conversion cv{bits, info, src, dst, set, screens, gray, stride, x0, x1, runs.data(), runs.size()};
+  UnderBlackTable();  // made here, before any other thread reads it
+  const size_t n = static_cast<size_t>(x1 - x0), lines = static_cast<size_t>(y1 - y0);
+  const size_t perPiece = std::max<size_t>(1, kPiecePixels / n);
+  const size_t pieces = (lines + perPiece - 1) / perPiece;
+  // Lines narrower than the pixels written would share bytes between rows:
+  // such a call converts on this thread alone.
+  const bool linesApart = static_cast<uint64_t>(x1) * set->bitsPerPixel <= uint64_t{set->rowBytes} * 8;
+  const int helpers = linesApart ? std::min<int>({ZeWorkerThreads() - 1, kMostHelpers, static_cast<int>(std::min<size_t>(pieces, 64)) - 1}) : 0;
+  if (helpers <= 0) return ConvertRows(cv, y0, y1);
+  std::atomic<DWORD> mask{0};
+  stratacolour::RunPieces(pieces, helpers, [&](size_t piece) {
+    const LONG from = y0 + static_cast<LONG>(piece * perPiece);
+    const LONG to = static_cast<LONG>(std::min<size_t>(lines, (piece + 1) * perPiece)) + y0;
+    mask.fetch_or(ConvertRows(cv, from, to), std::memory_order_relaxed);
+  });
+  return mask.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -370,7 +467,7 @@ ZE_EXPORT DWORD WINAPI TranslateStretchRGBBitmapToBinarySC(HANDLE t, const BYTE*
 
 // Tests: the digest of the block behind the last conversion's transform (0:
 // none), and how many conversions came with the super-colour module.
-ZE_EXPORT uint64_t WINAPI StandinLastTransformDigest() { return g_lastDigest; }
+ZE_EXPORT uint64_t WINAPI StandinLastTransformDigest() { return g_lastDigest.load(); }
 ZE_EXPORT LONG WINAPI StandinSuperColourCalls() { return g_superColourCalls; }
 ZE_EXPORT uint64_t WINAPI StandinBlockDigest(const void* block, DWORD n) { return Digest(static_cast<const uint8_t*>(block), n); }
 

@@ -140,6 +140,15 @@ const Case kCases[] = {
     {"long runs", 300, 6, {0, 0, 300, 6}, {5, 0, 305, 6}, {0, 0, 320, 6}, 320, 6, 16, 16, 1, 1, false, false, false, 60},
     {"long runs, gray", 300, 6, {0, 0, 300, 6}, {0, 0, 300, 6}, {0, 0, 300, 6}, 300, 6, 8, 8, 0, 0, false, true, true, 40},
     {"two bits, gray, stretched", 20, 3, {0, 0, 20, 3}, {3, 0, 63, 8}, {0, 0, 64, 8}, 64, 8, 5, 3, 0, 0, true, true, true},
+    // Clamped at the source's left edge and shrunk: as many columns as the
+    // span they cover, yet not one after another.
+    {"shrunk over the source's left edge", 10, 3, {-3, 0, 5, 3}, {0, 0, 4, 3}, {0, 0, 8, 3}, 8, 3, 16, 16, 0, 0, false, false, false},
+    // Bands tall enough to be converted in pieces of rows on several threads.
+    {"tall, in pieces", 701, 90, {0, 0, 701, 90}, {3, 0, 704, 90}, {0, 0, 720, 90}, 720, 90, 16, 16, 5, 2, false, false, false, 9},
+    {"tall, stretched, clipped, in pieces", 350, 45, {0, 0, 350, 45}, {-1, -3, 699, 87}, {2, 1, 690, 80}, 700, 85, 13, 11, 3, 4, false, false, true, 3},
+    {"narrow and tall, in pieces", 50, 1000, {0, 0, 50, 1000}, {3, 0, 53, 1000}, {0, 0, 56, 1000}, 56, 1000, 16, 16, 0, 7, false, false, false},
+    {"two bits, tall, stretched, in pieces", 150, 60, {0, 0, 150, 60}, {1, 0, 451, 120}, {0, 0, 460, 120}, 460, 120, 6, 4, 2, 1, true, false, false},
+    {"gray, tall, in pieces", 500, 70, {0, 0, 500, 70}, {0, 0, 500, 70}, {0, 0, 500, 70}, 500, 70, 8, 8, 1, 1, false, true, false, 4},
 };
 
 TEST(StrataColourModule, BandConversionFollowsThePixelRule) {
