@@ -195,7 +195,7 @@ void CallDllRegisterServer(HANDLE printer, const PRINTER_INFO_2W* info) {
   HMODULE m = LoadLibraryW(path);
   if (!m) return;
   using Register = HRESULT(STDMETHODCALLTYPE*)();
-  if (auto f = reinterpret_cast<Register>(GetProcAddress(m, "DllRegisterServer"))) f();
+  if (auto f = ze::ProcAddress<Register>(m, "DllRegisterServer")) f();
   FreeLibrary(m);
 }
 

@@ -112,7 +112,7 @@ std::u16string GetJobDcsInfoText(HANDLE printer, DWORD jobId) {
   HMODULE m = path[0] ? LoadLibraryW(path) : nullptr;
   if (!m) return {};
   std::u16string text;
-  if (auto entry = reinterpret_cast<PFN_DcsGetSensorDensity>(GetProcAddress(m, "DCS_GetSensorDensity_XpspassW"))) {
+  if (auto entry = ze::ProcAddress<PFN_DcsGetSensorDensity>(m, "DCS_GetSensorDensity_XpspassW")) {
     BYTE density[kDensityBytes + 1] = {};
     if (entry(info->pPrinterName, density, jobId) & 1) {
       density[kDensityBytes] = 0;  // the text ends within the buffer whatever the module wrote

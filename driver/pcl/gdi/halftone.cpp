@@ -101,11 +101,11 @@ BOOL LoadDitherModule(PclPdev* pdev) {
   if (!m) m = LoadLibraryW(u"ZEPCOLOR.DLL");
   if (!m) return FALSE;
   pdev->colourModule = m;
-  pdev->initDitherMode = reinterpret_cast<PFN_InitDitherMode>(GetProcAddress(m, "InitDitherMode"));
+  pdev->initDitherMode = ze::ProcAddress<PFN_InitDitherMode>(m, "InitDitherMode");
   pdev->makeDitherPatternTable =
-      reinterpret_cast<PFN_MakeDitherPatternTable>(GetProcAddress(m, "MakeDitherPatternTable"));
-  pdev->makeDDBitmap = reinterpret_cast<PFN_MakeDDBitmap>(GetProcAddress(m, "MakeDDBitmap"));
-  pdev->extractBlackPlane = reinterpret_cast<PFN_ExtractBlackPlane>(GetProcAddress(m, "ExtractBlackPlane"));
+      ze::ProcAddress<PFN_MakeDitherPatternTable>(m, "MakeDitherPatternTable");
+  pdev->makeDDBitmap = ze::ProcAddress<PFN_MakeDDBitmap>(m, "MakeDDBitmap");
+  pdev->extractBlackPlane = ze::ProcAddress<PFN_ExtractBlackPlane>(m, "ExtractBlackPlane");
   if (!pdev->initDitherMode || !pdev->makeDitherPatternTable || !pdev->makeDDBitmap || !pdev->extractBlackPlane) {
     UnloadDitherModule(pdev);
     return FALSE;

@@ -86,7 +86,7 @@ void LoadImageModule(PclPdev* p) {
   if (slash != std::u16string::npos) m = LoadLibraryW((path.substr(0, slash + 1) + u"ZRASLSCU.DLL").c_str());
   if (!m) m = LoadLibraryW(u"ZRASLSCU.DLL");
   if (!m) return;
-  p->imageProcess = reinterpret_cast<PFN_ImageProcess>(GetProcAddress(m, "KVT_img_proc_ex_2"));
+  p->imageProcess = ze::ProcAddress<PFN_ImageProcess>(m, "KVT_img_proc_ex_2");
   if (!p->imageProcess) {
     FreeLibrary(m);
     return;

@@ -185,8 +185,8 @@ void SendAuthentication(HDC dc, HANDLE printer, const PRINTER_INFO_2W* info, Dri
   GetUserAuthDllPath(printer, info->pDriverName, path, MAX_PATH);
   HMODULE m = ModuleFileExists(path) ? LoadLibraryW(path) : nullptr;
   if (!m) return;
-  auto pack = reinterpret_cast<PFN_Pack>(GetProcAddress(m, "AUTH_packAndEncrypt"));
-  auto release = reinterpret_cast<PFN_FreeBuffer>(GetProcAddress(m, "AUTH_freeBuffer"));
+  auto pack = ze::ProcAddress<PFN_Pack>(m, "AUTH_packAndEncrypt");
+  auto release = ze::ProcAddress<PFN_FreeBuffer>(m, "AUTH_freeBuffer");
   WCHAR dnsName[512];
   ULONG dnsSize = 512;
   const bool inDomain = GetUserNameExW(NameDnsDomain, dnsName, &dnsSize) != FALSE;
