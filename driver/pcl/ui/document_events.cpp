@@ -579,11 +579,11 @@ void StartDoc(DcJobRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINTER_
   if (first == 0) {
     if (doc) {
       std::u16string name = std::u16string(kWatermarkOff) + (doc->lpszDocName ? doc->lpszDocName : u"");
-      HGLOBAL block = GlobalAlloc(GHND, (name.size() + 1) * sizeof(WCHAR));
+      ze::GlobalBlock block(GlobalAlloc(GHND, (name.size() + 1) * sizeof(WCHAR)));
       if (block) {
-        std::memcpy(GlobalLock(block), name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-        GlobalUnlock(block);
-        if (!ReplaceDocumentName(printer, dc, doc, block)) GlobalFree(block);
+        std::memcpy(GlobalLock(block.get()), name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+        GlobalUnlock(block.get());
+        ReplaceDocumentName(printer, dc, doc, block);
       }
     }
     LONG off = 0;
