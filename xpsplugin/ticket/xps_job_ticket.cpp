@@ -200,23 +200,21 @@ void ReadXpsJobEventProperties(const PrintPropertiesCollection* in, DWORD* jobId
 }
 
 PrintPropertiesCollection* MakePrintTicketPropertyCollection(DWORD count, HGLOBAL bytes) {
-  auto* c = static_cast<PrintPropertiesCollection*>(GlobalAlloc(GPTR, sizeof(PrintPropertiesCollection)));
-  auto* p = static_cast<PrintNamedProperty*>(GlobalAlloc(GPTR, sizeof(PrintNamedProperty)));
+  ze::GlobalBlock collection(GlobalAlloc(GPTR, sizeof(PrintPropertiesCollection)));
+  ze::GlobalBlock property(GlobalAlloc(GPTR, sizeof(PrintNamedProperty)));
   constexpr char16_t kName[] = u"PrintTicket";
-  auto* name = static_cast<WCHAR*>(GlobalAlloc(GPTR, sizeof kName));
+  ze::GlobalBlock name(GlobalAlloc(GPTR, sizeof kName));
+  if (!collection || !property || !name) return nullptr;
+  // The ticket's bytes stay locked while the collection points into them.
   void* data = bytes ? GlobalLock(bytes) : nullptr;
-  if (!c || !p || !name || !data) {
-    if (data) GlobalUnlock(bytes);
-    if (c) GlobalFree(c);
-    if (p) GlobalFree(p);
-    if (name) GlobalFree(name);
-    return nullptr;
-  }
-  std::memcpy(name, kName, sizeof kName);
-  p->propertyName = name;
+  if (!data) return nullptr;
+  std::memcpy(name.get(), kName, sizeof kName);
+  auto* p = static_cast<PrintNamedProperty*>(property.release());
+  p->propertyName = static_cast<WCHAR*>(name.release());
   p->propertyValue.ePropertyType = kPropertyTypeBuffer;
   p->propertyValue.value.propertyBlob.cbBuf = count;
   p->propertyValue.value.propertyBlob.pBuf = data;
+  auto* c = static_cast<PrintPropertiesCollection*>(collection.release());
   c->numberOfProperties = 1;
   c->propertiesCollection = p;
   return c;
