@@ -20,8 +20,7 @@ struct ProductTables {
 const ProductTables kProducts;
 
 void FreeMatrix(PclPdev* pdev) {
-  if (pdev->matrix) GlobalFree(pdev->matrix);
-  pdev->matrix = nullptr;
+  ze::FreeGlobalBlock(pdev->matrix);
 }
 
 }  // namespace
@@ -119,7 +118,7 @@ BOOL InitDitherModule(PclPdev* pdev) {
   std::memcpy(pdev->colourParams, params, sizeof params);
   DWORD size = 0;
   pdev->initDitherMode(nullptr, pdev->colourParams, &size);
-  if (pdev->ditherWork) GlobalFree(pdev->ditherWork);
+  ze::FreeGlobalBlock(pdev->ditherWork);
   pdev->ditherWork = static_cast<BYTE*>(GlobalAlloc(GPTR, size ? size : 1));
   if (!pdev->ditherWork) return FALSE;
   pdev->initDitherMode(pdev->ditherWork, pdev->colourParams, &size);
@@ -127,8 +126,7 @@ BOOL InitDitherModule(PclPdev* pdev) {
 }
 
 void UnloadDitherModule(PclPdev* pdev) {
-  if (pdev->ditherWork) GlobalFree(pdev->ditherWork);
-  pdev->ditherWork = nullptr;
+  ze::FreeGlobalBlock(pdev->ditherWork);
   if (pdev->colourModule) FreeLibrary(pdev->colourModule);
   pdev->colourModule = nullptr;
   pdev->initDitherMode = nullptr;

@@ -79,8 +79,7 @@ void ReleaseBandBitmap(PclPdev* p) {
 // instance, which then owns it.
 void FreeBandBuffer(PclPdev* p) {
   if (!(p->status & kStatusBandBufferTaken)) {
-    if (p->bandBuffer) GlobalFree(p->bandBuffer);
-    p->bandBuffer = nullptr;
+    ze::FreeGlobalBlock(p->bandBuffer);
   }
 }
 
@@ -158,8 +157,7 @@ void PclDisableBandSurface(PclPdev* p) {
   if (p->deviceSurface) EngDeleteSurface(p->deviceSurface);
   p->deviceSurface = nullptr;
   FreeBandBuffer(p);
-  if (p->overlayWork) GlobalFree(p->overlayWork);
-  p->overlayWork = nullptr;
+  ze::FreeGlobalBlock(p->overlayWork);
   p->surface = nullptr;
 }
 

@@ -140,8 +140,7 @@ void FreeStrataJbigModule(StrataPdev* p) {
 
 void FreeColorTransformBlobs(StrataPdev* p) {
   for (StoredBlock& b : p->transformBlocks) {
-    if (b.data) GlobalFree(b.data);
-    b.data = nullptr;
+    ze::FreeGlobalBlock(b.data);
   }
 }
 
