@@ -170,14 +170,6 @@ void ConvertNodes(CMS_CCM& model, int count, const Convert& convert) {
   });
 }
 
-// Owns a transform handle until it is released to the caller.
-struct BlockHandle {
-  HGLOBAL h = nullptr;
-  ~BlockHandle() {
-    if (h) GlobalFree(h);
-  }
-  HGLOBAL Release() { return std::exchange(h, nullptr); }
-};
 
 struct ModelDeleter {
   void operator()(CMS_CCM* m) const { delete m; }
@@ -533,9 +525,9 @@ HGLOBAL CMS_BuildCCMTransform(const CMS_CCMParams* params, const CMS_CCMAdjust* 
   CMS_CCMParams p;
   std::memcpy(&p, params, sizeof p);
 
-  BlockHandle block;
+  ze::GlobalBlock block;
   if (p.useColourModel == 0) {
-    block.h = CMS_BuildTransformBlock(nullptr, 0, nullptr, 0);
+    block.reset(CMS_BuildTransformBlock(nullptr, 0, nullptr, 0));
   } else {
     std::unique_ptr<CMS_CCM, ModelDeleter> model(CMS_GetCCMInstance());
     if (!model) return nullptr;
@@ -556,14 +548,14 @@ HGLOBAL CMS_BuildCCMTransform(const CMS_CCMParams* params, const CMS_CCMAdjust* 
       return nullptr;
     model.reset();  // made again by the next build
     const uint32_t intents[2] = {0, 0};
-    block.h = CMS_BuildTransformBlock(profiles, 2, intents, primeWhite);
+    block.reset(CMS_BuildTransformBlock(profiles, 2, intents, primeWhite));
   }
-  if (!block.h) return nullptr;
-  auto* b = static_cast<CMS_TransformBlock*>(GlobalLock(block.h));
+  if (!block) return nullptr;
+  auto* b = static_cast<CMS_TransformBlock*>(GlobalLock(block.get()));
   if (!b) return nullptr;
   CMS_SetupMkkPostProcess(b, p.useColourModel ? p.blackMode : 3, p.blackFlag, p.blackValue, p.keepFourthChannel);
   if (adjust) CMS_SetTransformAdjust(b, adjust->brightness, adjust->contrast);
   if (primeWhite) CMS_PrimeStageCache(CMS_StageRecords(b), int(b->stageCount));
-  GlobalUnlock(block.h);
-  return block.Release();
+  GlobalUnlock(block.get());
+  return block.release();
 }

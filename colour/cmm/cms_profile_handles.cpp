@@ -24,16 +24,12 @@ HGLOBAL ReadProfileFile(const char* name) {
   if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return nullptr;
   const long size = std::ftell(f.get());
   if (size <= 0 || size > 0x7FFFFFFF || std::fseek(f.get(), 0, SEEK_SET) != 0) return nullptr;
-  HGLOBAL h = GlobalAlloc(GMEM_FIXED, SIZE_T(size));
-  if (!h) return nullptr;
-  void* p = GlobalLock(h);
-  const bool whole = p && std::fread(p, 1, size_t(size), f.get()) == size_t(size);
-  if (p) GlobalUnlock(h);
-  if (!whole) {
-    GlobalFree(h);
-    return nullptr;
-  }
-  return h;
+  ze::GlobalBlock h(GlobalAlloc(GMEM_FIXED, SIZE_T(size)));
+  void* p = h ? GlobalLock(h.get()) : nullptr;
+  if (!p) return nullptr;
+  const bool whole = std::fread(p, 1, size_t(size), f.get()) == size_t(size);
+  GlobalUnlock(h.get());
+  return whole ? h.release() : nullptr;
 }
 
 }  // namespace
@@ -45,16 +41,12 @@ HGLOBAL CMS_OpenProfile(const CMS_ProfileDescriptor* d) {
     return name[0] ? ReadProfileFile(name) : nullptr;
   }
   if (d->type != cms_profile::kMemory) return nullptr;
-  HGLOBAL h = GlobalAlloc(GMEM_FIXED, d->size);
-  if (!h) return nullptr;
-  void* p = GlobalLock(h);
-  if (!p) {
-    GlobalFree(h);
-    return nullptr;
-  }
+  ze::GlobalBlock h(GlobalAlloc(GMEM_FIXED, d->size));
+  void* p = h ? GlobalLock(h.get()) : nullptr;
+  if (!p) return nullptr;
   std::memcpy(p, d->data, d->size);
-  GlobalUnlock(h);
-  return h;
+  GlobalUnlock(h.get());
+  return h.release();
 }
 
 BOOL CMS_CloseProfile(HGLOBAL profile) {

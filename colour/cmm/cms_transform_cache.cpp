@@ -57,16 +57,12 @@ HGLOBAL ReadCached(FILE* f, const CMS_CacheFileHead& want) {
   if (!HeadMatches(raw, want)) return nullptr;
   if (blockSize < cms_block::kFixedBytes + sizeof(CMS_StageRecord)) return nullptr;
   if (std::fseek(f, long(sizeof(CMS_CacheFileHead)), SEEK_SET) != 0) return nullptr;
-  HGLOBAL h = GlobalAlloc(GMEM_FIXED, blockSize);
-  if (!h) return nullptr;
-  auto* b = static_cast<CMS_TransformBlock*>(GlobalLock(h));
-  if (!b || std::fread(b, 1, blockSize, f) != blockSize || !CMS_AcceptLoadedBlock(b, blockSize)) {
-    if (b) GlobalUnlock(h);
-    GlobalFree(h);
-    return nullptr;
-  }
-  GlobalUnlock(h);
-  return h;
+  ze::GlobalBlock h(GlobalAlloc(GMEM_FIXED, blockSize));
+  auto* b = h ? static_cast<CMS_TransformBlock*>(GlobalLock(h.get())) : nullptr;
+  if (!b) return nullptr;
+  const bool accepted = std::fread(b, 1, blockSize, f) == blockSize && CMS_AcceptLoadedBlock(b, blockSize);
+  GlobalUnlock(h.get());
+  return accepted ? h.release() : nullptr;
 }
 
 void WriteCache(const char* path, const CMS_CacheFileHead& head, HGLOBAL h) {
@@ -95,13 +91,9 @@ HGLOBAL CMS_CreateCachedTransform(const void* params, const void* adjust, uint32
   if (File f = OpenFile(path, "rb")) {
     if (HGLOBAL cached = ReadCached(f.get(), head)) return cached;
   }
-  HGLOBAL h = build(params, adjust, flags, primeWhite);
-  if (!h) return nullptr;
-  if (!GlobalLock(h)) {
-    GlobalFree(h);
-    return nullptr;
-  }
-  GlobalUnlock(h);
-  WriteCache(path, head, h);
-  return h;
+  ze::GlobalBlock h(build(params, adjust, flags, primeWhite));
+  if (!h || !GlobalLock(h.get())) return nullptr;
+  GlobalUnlock(h.get());
+  WriteCache(path, head, h.get());
+  return h.release();
 }

@@ -464,27 +464,19 @@ HGLOBAL CMS_BuildTransformBlock(ICC_Profile* profiles, int count, const uint32_t
   }
   const int64_t size = int64_t(cms_block::kFixedBytes) + 128 * int64_t(stages) + totalData + totalPrime;
   if (size > 0x7FFFFFFF) return nullptr;
-  HGLOBAL h = GlobalAlloc(GMEM_FIXED, SIZE_T(size));
-  if (!h) return nullptr;
-  auto* b = static_cast<CMS_TransformBlock*>(GlobalLock(h));
-  if (!b) {
-    GlobalFree(h);
-    return nullptr;
-  }
+  ze::GlobalBlock h(GlobalAlloc(GMEM_FIXED, SIZE_T(size)));
+  auto* b = h ? static_cast<CMS_TransformBlock*>(GlobalLock(h.get())) : nullptr;
+  if (!b) return nullptr;
   CMS_InitTransformBlock(b, uint32_t(stages), uint32_t(size), dataSizes.get(), primeWhite ? primeSizes.get() : nullptr);
   b->primePresent = uint32_t(primeWhite);
   if (totalData == 0) {
-    GlobalUnlock(h);
-    return h;
+    GlobalUnlock(h.get());
+    return h.release();
   }
-  if (!CMS_FillStages(profiles, count, intents, CMS_StageRecords(b))) {
-    GlobalUnlock(h);
-    GlobalFree(h);
-    return nullptr;
-  }
-  b->stagesValid = 1;
-  GlobalUnlock(h);
-  return h;
+  const bool filled = CMS_FillStages(profiles, count, intents, CMS_StageRecords(b));
+  if (filled) b->stagesValid = 1;
+  GlobalUnlock(h.get());
+  return filled ? h.release() : nullptr;
 }
 
 // ---- evaluation ------------------------------------------------------------

@@ -42,9 +42,9 @@ bool EndsInExtension(std::u16string_view name, std::u16string_view extension) {
 
 bool FindDependentFile(HANDLE printer, std::u16string_view extension, LPWSTR out, DWORD size) {
   if (out && size) out[0] = 0;
-  HGLOBAL block = GetPrinterDriverAlloc(printer, 3);
+  const ze::GlobalBlock block(GetPrinterDriverAlloc(printer, 3));
   if (!block) return false;
-  const auto* info = static_cast<const DRIVER_INFO_3W*>(block);
+  const auto* info = static_cast<const DRIVER_INFO_3W*>(block.get());
   bool found = false;
   for (const WCHAR* f = info->pDependentFiles; f && *f && !found; f += wcslen(f) + 1) {
     std::u16string_view path(f);
@@ -53,7 +53,6 @@ bool FindDependentFile(HANDLE printer, std::u16string_view extension, LPWSTR out
     CopyOut(std::u16string(path), out, size);
     found = out && out[0];
   }
-  GlobalFree(block);
   return found;
 }
 
@@ -260,20 +259,17 @@ HGLOBAL GetPrinterDriverAlloc(HANDLE printer, DWORD level) {
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed);
   if (needed == 0) return nullptr;
-  HGLOBAL block = GlobalAlloc(GPTR, needed);
-  if (block && !GetPrinterDriverW(printer, nullptr, level, static_cast<LPBYTE>(block), needed, &needed)) {
-    GlobalFree(block);
+  ze::GlobalBlock block(GlobalAlloc(GPTR, needed));
+  if (block && !GetPrinterDriverW(printer, nullptr, level, static_cast<LPBYTE>(block.get()), needed, &needed))
     return nullptr;
-  }
-  return block;
+  return block.release();
 }
 
 LPCWSTR GetDriverHelpFile(HANDLE printer) {
   t_helpFile[0] = 0;
-  if (HGLOBAL block = GetPrinterDriverAlloc(printer, 3)) {
-    const auto* info = static_cast<const DRIVER_INFO_3W*>(block);
+  if (const ze::GlobalBlock block{GetPrinterDriverAlloc(printer, 3)}) {
+    const auto* info = static_cast<const DRIVER_INFO_3W*>(block.get());
     if (info->pHelpFile) lstrcpynW(t_helpFile, info->pHelpFile, MAX_PATH);
-    GlobalFree(block);
   }
   return t_helpFile;
 }

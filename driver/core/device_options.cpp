@@ -48,12 +48,10 @@ void WritePrinterDword(HANDLE printer, LPCWSTR name, DWORD value) {
 }
 
 std::u16string PrinterNameOf(HANDLE printer) {
-  HGLOBAL info = AllocPrinterInfo(printer, 2);
+  const ze::GlobalBlock info(AllocPrinterInfo(printer, 2));
   if (!info) return {};
-  const auto* p = static_cast<const PRINTER_INFO_2W*>(info);
-  std::u16string name = p->pPrinterName ? p->pPrinterName : u"";
-  GlobalFree(info);
-  return name;
+  const auto* p = static_cast<const PRINTER_INFO_2W*>(info.get());
+  return p->pPrinterName ? p->pPrinterName : u"";
 }
 
 std::u16string MirrorSection(HANDLE printer) {
@@ -163,15 +161,11 @@ int ApplyInstallDuplexDefault(HANDLE printer, LPCWSTR, int mode) {
     return dm ? std::vector<BYTE>(b, b + ze::spooler::DevmodeSize(dm)) : std::vector<BYTE>();
   };
   std::vector<BYTE> global, user;
-  if (HGLOBAL info = AllocPrinterInfo(printer, 8)) {
-    global = copyOf(static_cast<PRINTER_INFO_8W*>(info)->pDevMode);
-    GlobalFree(info);
-  }
+  if (const ze::GlobalBlock info{AllocPrinterInfo(printer, 8)})
+    global = copyOf(static_cast<PRINTER_INFO_8W*>(info.get())->pDevMode);
   if (global.empty())
-    if (HGLOBAL info = AllocPrinterInfo(printer, 2)) {
-      global = copyOf(static_cast<PRINTER_INFO_2W*>(info)->pDevMode);
-      GlobalFree(info);
-    }
+    if (const ze::GlobalBlock info{AllocPrinterInfo(printer, 2)})
+      global = copyOf(static_cast<PRINTER_INFO_2W*>(info.get())->pDevMode);
   if (global.empty()) {
     LONG size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
     if (size > 0) {
@@ -183,10 +177,8 @@ int ApplyInstallDuplexDefault(HANDLE printer, LPCWSTR, int mode) {
     }
   }
   if (global.empty()) return 0;
-  if (HGLOBAL info = AllocPrinterInfo(printer, 9)) {
-    user = copyOf(static_cast<PRINTER_INFO_9W*>(info)->pDevMode);
-    GlobalFree(info);
-  }
+  if (const ze::GlobalBlock info{AllocPrinterInfo(printer, 9)})
+    user = copyOf(static_cast<PRINTER_INFO_9W*>(info.get())->pDevMode);
   if (mode == 2) {
     for (std::vector<BYTE>* dm : {&global, &user}) {
       if (dm->size() < kDmDuplex + 2) continue;

@@ -442,10 +442,9 @@ BOOL BuildDefaultDevmode(DriverDevmode* out, const ModelCaps* caps, LPCWSTR devi
 
 BOOL BuildDefaultDevmodeForPrinter(DriverDevmode* out, LPCWSTR deviceName, HANDLE printer) {
   if (!out) return FALSE;
-  HGLOBAL info = GetPrinterDriverAlloc(printer, 2);
+  const ze::GlobalBlock info(GetPrinterDriverAlloc(printer, 2));
   if (!info) return FALSE;
-  const auto* driver = static_cast<const DRIVER_INFO_2W*>(info);
+  const auto* driver = static_cast<const DRIVER_INFO_2W*>(info.get());
   const std::u16string model = driver->pName ? driver->pName : u"";
-  GlobalFree(info);
   return BuildDefaultDevmode(out, GetModelCaps(model.c_str()), deviceName, model.c_str());
 }

@@ -412,12 +412,9 @@ HGLOBAL AllocPrinterInfo(HANDLE printer, DWORD level) {
   DWORD needed = 0;
   GetPrinterW(printer, level, nullptr, 0, &needed);
   if (needed == 0) return nullptr;
-  HGLOBAL block = GlobalAlloc(GPTR, needed);
-  if (block && !GetPrinterW(printer, level, static_cast<LPBYTE>(block), needed, &needed)) {
-    GlobalFree(block);
-    return nullptr;
-  }
-  return block;
+  ze::GlobalBlock block(GlobalAlloc(GPTR, needed));
+  if (block && !GetPrinterW(printer, level, static_cast<LPBYTE>(block.get()), needed, &needed)) return nullptr;
+  return block.release();
 }
 
 // The DEVMODE derivations. Offsets count from the DEVMODE's start.

@@ -412,18 +412,17 @@ HANDLE OpenCacheFile(LPCWSTR path, DWORD size, LPVOID* data) {
   if (!path || !data || size < 4) return INVALID_HANDLE_VALUE;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
-  HGLOBAL block = GetFileSize(file, nullptr) == size ? GlobalAlloc(GHND, size) : nullptr;
-  auto* bytes = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
+  ze::GlobalBlock block(GetFileSize(file, nullptr) == size ? GlobalAlloc(GHND, size) : nullptr);
+  auto* bytes = block ? static_cast<BYTE*>(GlobalLock(block.get())) : nullptr;
   DWORD read = 0;
   if (!bytes || !ReadFile(file, bytes, size, &read, nullptr) || read != size ||
       ze::LoadLe<DWORD>(bytes) != size) {
-    if (block) {
-      GlobalUnlock(block);
-      GlobalFree(block);
-    }
+    if (bytes) GlobalUnlock(block.get());
     CloseHandle(file);
     return INVALID_HANDLE_VALUE;
   }
+  // The block stays locked until CloseCacheFile finds it by its data.
+  block.release();
   *data = bytes;
   return file;
 }

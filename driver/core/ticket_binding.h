@@ -48,11 +48,11 @@ class BoundTicketProvider : public printschema::TicketProviderBase<Derived> {
     if (version != 1) return OLE_E_ADVF;
     Derived& self = Self();
     self.printer = hPrinter;
-    HGLOBAL info2 = AllocPrinterInfo(self.printer, 2);
-    HGLOBAL info9 = AllocPrinterInfo(self.printer, 9);
+    const ze::GlobalBlock info2(AllocPrinterInfo(self.printer, 2));
+    const ze::GlobalBlock info9(AllocPrinterInfo(self.printer, 9));
     if (info2) {
-      const auto* info = static_cast<const PRINTER_INFO_2W*>(info2);
-      const DEVMODEW* user = info9 ? static_cast<const PRINTER_INFO_9W*>(info9)->pDevMode : nullptr;
+      const auto* info = static_cast<const PRINTER_INFO_2W*>(info2.get());
+      const DEVMODEW* user = info9 ? static_cast<const PRINTER_INFO_9W*>(info9.get())->pDevMode : nullptr;
       FindModel();
       DataStamp stamp = Derived::StampOf(user);
       if (info->pDriverName) Derived::LoadModels(info->pDriverName, &stamp);
@@ -60,8 +60,6 @@ class BoundTicketProvider : public printschema::TicketProviderBase<Derived> {
       FindModel();
       self.BuildDevmode(info->pPrinterName, user, stamp);
     }
-    if (info2) GlobalFree(info2);
-    if (info9) GlobalFree(info9);
     this->PublishNamespace(options, namespaceCount, namespaces);
     Derived::BuildSchemaNames();
     return S_OK;
@@ -86,11 +84,10 @@ class BoundTicketProvider : public printschema::TicketProviderBase<Derived> {
   void FindModel() {
     Derived& self = Self();
     if (self.model || !self.printer) return;
-    HGLOBAL block = AllocPrinterInfo(self.printer, 2);
+    const ze::GlobalBlock block(AllocPrinterInfo(self.printer, 2));
     if (!block) return;
-    const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
+    const auto* info = static_cast<const PRINTER_INFO_2W*>(block.get());
     if (info->pDriverName) self.model = Derived::ModelOf(info->pDriverName);
-    GlobalFree(block);
     // A missing option leaves the field as it was; it is no error here.
     if (self.model) ReadInstalledOptions();
   }

@@ -21,8 +21,8 @@ constexpr DWORD kEntryChars = 2048;
 constexpr DWORD kDefinitionChars = 256;
 constexpr size_t kMaxMergedIds = 128;
 
-HGLOBAL g_userPapers = nullptr;
-HGLOBAL g_longPapers = nullptr;
+ze::GlobalBlock g_userPapers;
+ze::GlobalBlock g_longPapers;
 
 // The INI names of one list, from the module's own strings.
 struct ListNames {
@@ -89,7 +89,7 @@ void ReadName(const WCHAR*& p, ze::LeText<40>& name) {
 // Builds a list block from the section. The record count is capped by the
 // ids the list names, so a large "numDefine" allocates nothing it cannot
 // fill, and stays a 16-bit number.
-HGLOBAL BuildUserPaperBlock(LPCWSTR ini, const ListNames& names, WORD highestFloor = kFirstUserPaperId,
+ze::GlobalBlock BuildUserPaperBlock(LPCWSTR ini, const ListNames& names, WORD highestFloor = kFirstUserPaperId,
                              bool countCommaIdsOnly = false, DWORD entryChars = kEntryChars,
                              DWORD definitionChars = kDefinitionChars) {
   const INT declared = static_cast<INT>(GetPrivateProfileIntW(names.section, names.count, 0, ini));
@@ -99,12 +99,9 @@ HGLOBAL BuildUserPaperBlock(LPCWSTR ini, const ListNames& names, WORD highestFlo
   std::vector<Id> ids = declared > 0 ? ParseIds(list, static_cast<size_t>(declared)) : std::vector<Id>();
   // Families that end the list at an id without a comma do not count it.
   if (countCommaIdsOnly && !ids.empty() && !ids.back().comma) ids.pop_back();
-  HGLOBAL block = GlobalAlloc(GHND, sizeof(UserPaperHeader) + ids.size() * sizeof(UserPaperRecord));
-  auto* base = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
-  if (!base) {
-    if (block) GlobalFree(block);
-    return nullptr;
-  }
+  ze::GlobalBlock block(GlobalAlloc(GHND, sizeof(UserPaperHeader) + ids.size() * sizeof(UserPaperRecord)));
+  auto* base = block ? static_cast<BYTE*>(GlobalLock(block.get())) : nullptr;
+  if (!base) return {};
   UserPaperHeader header{};
   WORD highest = highestFloor;
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -128,22 +125,19 @@ HGLOBAL BuildUserPaperBlock(LPCWSTR ini, const ListNames& names, WORD highestFlo
   header.count.set(static_cast<WORD>(ids.size()));
   header.updateNo.set(update);
   std::memcpy(base, &header, sizeof header);
-  GlobalUnlock(block);
+  GlobalUnlock(block.get());
   return block;
 }
 
-HGLOBAL BuildLongPaperBlock(LPCWSTR ini, const ListNames& names) {
+ze::GlobalBlock BuildLongPaperBlock(LPCWSTR ini, const ListNames& names) {
   const INT declared = static_cast<INT>(GetPrivateProfileIntW(names.section, names.count, 0, ini));
   const WORD update = static_cast<WORD>(GetPrivateProfileIntW(names.section, names.update, 0, ini));
   WCHAR list[512];
   GetPrivateProfileStringW(names.section, names.entry, u"", list, 512, ini);
   std::vector<Id> ids = declared > 0 ? ParseIds(list, static_cast<size_t>(declared)) : std::vector<Id>();
-  HGLOBAL block = GlobalAlloc(GHND, sizeof(LongPaperHeader) + ids.size() * sizeof(LongPaperRecord));
-  auto* base = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
-  if (!base) {
-    if (block) GlobalFree(block);
-    return nullptr;
-  }
+  ze::GlobalBlock block(GlobalAlloc(GHND, sizeof(LongPaperHeader) + ids.size() * sizeof(LongPaperRecord)));
+  auto* base = block ? static_cast<BYTE*>(GlobalLock(block.get())) : nullptr;
+  if (!base) return {};
   LongPaperHeader header{};
   WORD highest = kFirstLongPaperId;
   WORD counted = 0;
@@ -180,7 +174,7 @@ HGLOBAL BuildLongPaperBlock(LPCWSTR ini, const ListNames& names) {
   header.count.set(std::min<WORD>(counted, static_cast<WORD>(ids.size())));
   header.updateNo.set(update);
   std::memcpy(base, &header, sizeof header);
-  GlobalUnlock(block);
+  GlobalUnlock(block.get());
   return block;
 }
 
@@ -190,14 +184,13 @@ void Reload(bool longPapers) {
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini);
   const ListNames names = NamesOf(longPapers);
   const WORD update = static_cast<WORD>(GetPrivateProfileIntW(names.section, names.update, 0, ini));
-  HGLOBAL& current = longPapers ? g_longPapers : g_userPapers;
+  ze::GlobalBlock& current = longPapers ? g_longPapers : g_userPapers;
   if (current) {
-    auto* h = static_cast<const UserPaperHeader*>(GlobalLock(current));
+    auto* h = static_cast<const UserPaperHeader*>(GlobalLock(current.get()));
     bool same = h && h->updateNo.get() == update;
-    if (h) GlobalUnlock(current);
+    if (h) GlobalUnlock(current.get());
     if (same) return;
-    GlobalFree(current);
-    current = nullptr;
+    current.reset();
   }
   current = longPapers ? BuildLongPaperBlock(ini, names) : BuildUserPaperBlock(ini, names);
 }
@@ -412,16 +405,15 @@ void LoadUserLongPaperList() {
 
 void FreeUserPaperLists() {
   ModuleLockHold hold;
-  if (g_userPapers) GlobalFree(g_userPapers);
-  if (g_longPapers) GlobalFree(g_longPapers);
-  g_userPapers = g_longPapers = nullptr;
+  g_userPapers.reset();
+  g_longPapers.reset();
 }
 
 WORD QueryUserPaperList(const ModelCaps* caps, WORD operation, WORD* out, WORD paperId, HMODULE strings) {
-  return QueryUserPaperBlock(g_userPapers, GetCustomSizeLimits(caps), operation, out, paperId, strings);
+  return QueryUserPaperBlock(g_userPapers.get(), GetCustomSizeLimits(caps), operation, out, paperId, strings);
 }
 
-HGLOBAL BuildUserPaperListBlock(WORD highestFloor, BOOL countCommaIdsOnly, DWORD entryChars, DWORD definitionChars) {
+ze::GlobalBlock BuildUserPaperListBlock(WORD highestFloor, BOOL countCommaIdsOnly, DWORD entryChars, DWORD definitionChars) {
   return BuildUserPaperBlock(MachineIniPath(), NamesOf(false), highestFloor, countCommaIdsOnly != FALSE, entryChars,
                              definitionChars);
 }
@@ -451,7 +443,7 @@ WORD QueryUserPaperBlock(HGLOBAL block, const SizeLimits* limits, WORD operation
 
 WORD QueryLongPaperList(const ModelCaps* caps, WORD operation, WORD* out, WORD paperId) {
   return Query<LongPaperHeader, LongPaperRecord>(
-      g_longPapers, GetCustomSizeLimits(caps), operation, out, paperId, true, [&](WORD*& o, const LongPaperRecord& r, WORD code) {
+      g_longPapers.get(), GetCustomSizeLimits(caps), operation, out, paperId, true, [&](WORD*& o, const LongPaperRecord& r, WORD code) {
         const WORD w = r.field1to7[0].get(), h = r.field1to7[1].get();
         switch (code) {
           case 2: PutWord(o, r.id.get()); break;

@@ -7,6 +7,7 @@
 
 #include "driver/core/model_layout.h"
 #include "platform/base/types.h"
+#include "platform/memory/memory.h"
 
 constexpr WORD kFirstUserPaperId = 356;
 constexpr WORD kFirstLongPaperId = 616;
@@ -71,7 +72,7 @@ WORD QueryLongPaperList(const ModelCaps* caps, WORD operation, WORD* out, WORD p
 // `countCommaIdsOnly`: an id that ends the list without a comma is not
 // counted; the entry list and each definition read up to the given number
 // of characters), and the query over such a block (null limits: built-in).
-HGLOBAL BuildUserPaperListBlock(WORD highestFloor, BOOL countCommaIdsOnly, DWORD entryChars, DWORD definitionChars);
+ze::GlobalBlock BuildUserPaperListBlock(WORD highestFloor, BOOL countCommaIdsOnly, DWORD entryChars, DWORD definitionChars);
 WORD QueryUserPaperBlock(HGLOBAL block, const SizeLimits* limits, WORD operation, WORD* out, WORD paperId,
                          HMODULE strings);
 

@@ -106,4 +106,13 @@ namespace ze {
 // A global memory object with one owner, freed with it.
 using GlobalBlock = UniqueResource<HGLOBAL, &GlobalFree>;
 
+// Frees the fixed global block a record field points at and clears the
+// field: for records whose layout has no room for an owner (zero-filled
+// device records, records that cross a module's boundary).
+template <typename T>
+void FreeGlobalBlock(T*& block) {
+  if (block) GlobalFree(const_cast<void*>(static_cast<const void*>(block)));
+  block = nullptr;
+}
+
 }  // namespace ze

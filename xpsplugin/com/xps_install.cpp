@@ -195,7 +195,7 @@ void CallDllRegisterServer(HANDLE printer, const PRINTER_INFO_2W* info) {
   HMODULE m = LoadLibraryW(path);
   if (!m) return;
   using Register = HRESULT(STDMETHODCALLTYPE*)();
-  if (auto f = reinterpret_cast<Register>(GetProcAddress(m, "DllRegisterServer"))) f();
+  if (auto f = ze::ProcAddress<Register>(m, "DllRegisterServer")) f();
   FreeLibrary(m);
 }
 
@@ -206,15 +206,14 @@ void XpsHandlePrinterEvent(LPCWSTR name, INT event) {
   defaults.DesiredAccess = kPrinterAllAccess;
   HANDLE printer = nullptr;
   if (!OpenPrinterW(printerName.data(), &printer, &defaults) || !printer) return;
-  if (HGLOBAL block = AllocPrinterInfo(printer, 2)) {
-    const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
+  if (const ze::GlobalBlock block{AllocPrinterInfo(printer, 2)}) {
+    const auto* info = static_cast<const PRINTER_INFO_2W*>(block.get());
     if (info->Attributes & PRINTER_ATTRIBUTE_SHARED) RegisterXpsDcsLoaderService(info);
     if (event == PRINTER_EVENT_INITIALIZE) {
       InitXpsPrinterData(printer, info);
       ReadInstalledOptionsFile(printer, info);
       if (info->pDriverName) XpsUpdateDeviceOptionsFromPrinter(printer, info->pDriverName, TRUE, FALSE);
     }
-    GlobalFree(block);
   }
   ClosePrinter(printer);
 }

@@ -60,12 +60,10 @@ LONG Ud(const XpsModelDefaults& d, std::u16string_view key) {
 }
 
 std::u16string DriverName(HANDLE printer) {
-  HGLOBAL info = AllocPrinterInfo(printer, 2);
+  const ze::GlobalBlock info(AllocPrinterInfo(printer, 2));
   if (!info) return {};
-  const auto* p = static_cast<const PRINTER_INFO_2W*>(info);
-  std::u16string name = p->pDriverName ? p->pDriverName : u"";
-  GlobalFree(info);
-  return name;
+  const auto* p = static_cast<const PRINTER_INFO_2W*>(info.get());
+  return p->pDriverName ? p->pDriverName : u"";
 }
 
 DWORD PaperMask(const XpsModelCaps* caps, LONG paperId) {
@@ -106,9 +104,9 @@ WORD XpsDefaultPaperId(const XpsModelCaps* caps) {
 
 DWORD XpsGetPrinterForms(HANDLE printer, XpsPrinterForm* out, DWORD capacity) {
   DWORD count = 0;
-  HGLOBAL block = XpsEnumForms(printer, 0, &count);
+  const ze::GlobalBlock block(XpsEnumForms(printer, 0, &count));
   if (!block) return 0xFFFFFFFF;
-  const auto* forms = static_cast<const FORM_INFO_1W*>(block);
+  const auto* forms = static_cast<const FORM_INFO_1W*>(block.get());
   for (DWORD i = 0; i < count && i < capacity; ++i) {
     out[i] = {};
     const std::u16string_view name = forms[i].pName ? forms[i].pName : u"";
@@ -116,7 +114,6 @@ DWORD XpsGetPrinterForms(HANDLE printer, XpsPrinterForm* out, DWORD capacity) {
     out[i].width = forms[i].Size.cx;
     out[i].length = forms[i].Size.cy;
   }
-  GlobalFree(block);
   return count;
 }
 

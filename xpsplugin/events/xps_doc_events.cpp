@@ -197,11 +197,9 @@ void XpsEvent(HANDLE printer, INT event, PVOID in, ULONG outSize, PVOID out, IPr
     ComPtr<IPrintCoreHelperUni> uni;
     if (core) core->QueryInterface(IPrintCoreHelperUni::iid, reinterpret_cast<void**>(uni.ReleaseAndGetAddressOf()));
     DWORD count = 0;
-    HGLOBAL bytes = JobTicketAddJobInfo(printer, job, ticket.c_str(), uni.Get(), &count);
-    if (bytes) {
-      *result = MakePrintTicketPropertyCollection(count, bytes);
-      if (!*result) GlobalFree(bytes);
-    }
+    ze::GlobalBlock bytes(JobTicketAddJobInfo(printer, job, ticket.c_str(), uni.Get(), &count));
+    // The collection owns the ticket's bytes from here; the POST event frees both.
+    if (bytes && (*result = MakePrintTicketPropertyCollection(count, bytes.get()))) bytes.release();
     if (SUCCEEDED(co)) CoUninitialize();
   } else if (event == DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPOST) {
     FreePrintTicketPropertyCollection(static_cast<PrintPropertiesCollection*>(in));

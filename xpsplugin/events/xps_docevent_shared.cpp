@@ -33,12 +33,11 @@ std::u16string CleanPrinterNameForObject(std::u16string_view printer) {
 }
 
 bool MakeDocEventSharedNames(HANDLE printer, std::u16string* block, std::u16string* mutex) {
-  HGLOBAL info = printer ? AllocPrinterInfo(printer, 2) : nullptr;
+  const ze::GlobalBlock info(printer ? AllocPrinterInfo(printer, 2) : nullptr);
   if (!info) return false;
-  const auto* pi = static_cast<const PRINTER_INFO_2W*>(GlobalLock(info));
+  const auto* pi = static_cast<const PRINTER_INFO_2W*>(GlobalLock(info.get()));
   const std::u16string name = CleanPrinterNameForObject(pi && pi->pPrinterName ? pi->pPrinterName : u"");
-  GlobalUnlock(info);
-  GlobalFree(info);
+  GlobalUnlock(info.get());
   const std::u16string pid = Decimal(GetCurrentProcessId());
   // The platform spells every other character an object name cannot hold
   // safely; the names never become paths.

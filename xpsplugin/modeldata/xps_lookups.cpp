@@ -473,13 +473,9 @@ HGLOBAL XpsEnumForms(HANDLE printer, DWORD, DWORD* count) {
     return nullptr;
   // Room for at least one record, so an empty list is a block too.
   const DWORD bytes = std::max<DWORD>(needed, sizeof(FORM_INFO_1W));
-  HGLOBAL block = GlobalAlloc(GPTR, bytes);
-  if (!block) return nullptr;
-  if (!EnumFormsW(printer, 1, static_cast<LPBYTE>(block), bytes, &needed, &returned)) {
-    GlobalFree(block);
-    return nullptr;
-  }
+  ze::GlobalBlock block(GlobalAlloc(GPTR, bytes));
+  if (!block || !EnumFormsW(printer, 1, static_cast<LPBYTE>(block.get()), bytes, &needed, &returned)) return nullptr;
   if (count) *count = returned;
-  return block;
+  return block.release();
 }
 

@@ -62,10 +62,9 @@ INT_PTR CALLBACK ManualDuplexNoticeDlgProc(HWND dialog, UINT message, WPARAM wPa
       CheckDlgButton(dialog, kSwitch, n->checked ? BST_CHECKED : BST_UNCHECKED);
       // The switch is offered only to a user who may write the printer's data.
       std::u16string name;
-      if (HGLOBAL info = AllocPrinterInfo(n->sheet->psParam->hPrinter, 2)) {
-        const auto* p = static_cast<const PRINTER_INFO_2W*>(info);
+      if (const ze::GlobalBlock info{AllocPrinterInfo(n->sheet->psParam->hPrinter, 2)}) {
+        const auto* p = static_cast<const PRINTER_INFO_2W*>(info.get());
         if (p->pPrinterName) name = p->pPrinterName;
-        GlobalFree(info);
       }
       PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
       HANDLE printer = nullptr;

@@ -15,18 +15,6 @@
 
 namespace {
 
-struct Block {
-  HGLOBAL h = nullptr;
-  ~Block() {
-    if (h) GlobalFree(h);
-  }
-  HGLOBAL release() {
-    HGLOBAL r = h;
-    h = nullptr;
-    return r;
-  }
-};
-
 std::u16string_view Text(const WCHAR* s, size_t chars) {
   return {s, static_cast<size_t>(std::find(s, s + chars, 0) - s)};
 }
@@ -39,38 +27,35 @@ HGLOBAL GetDeviceCapabilityArray(const PRINTER_INFO_2W* info, WORD capability, D
   const int n = DeviceCapabilitiesW(info->pPrinterName, info->pPortName, capability, nullptr, info->pDevMode);
   if (n < 0) return nullptr;
   // Room for the answer even when the driver reports none.
-  HGLOBAL block = GlobalAlloc(GPTR, std::max<SIZE_T>(static_cast<SIZE_T>(n) * elementSize, 1));
+  ze::GlobalBlock block(GlobalAlloc(GPTR, std::max<SIZE_T>(static_cast<SIZE_T>(n) * elementSize, 1)));
   if (!block) return nullptr;
   // The driver writes no more than the count it gave.
-  if (n > 0 &&
-      DeviceCapabilitiesW(info->pPrinterName, info->pPortName, capability, static_cast<LPWSTR>(block), info->pDevMode) !=
-          n) {
-    GlobalFree(block);
+  if (n > 0 && DeviceCapabilitiesW(info->pPrinterName, info->pPortName, capability, static_cast<LPWSTR>(block.get()),
+                                   info->pDevMode) != n)
     return nullptr;
-  }
   *count = static_cast<DWORD>(n);
-  return block;
+  return block.release();
 }
 
 HGLOBAL MakeFormPaperList(HANDLE printer, const XpsModelCaps* caps, DWORD* count) {
   if (count) *count = 0;
   if (!caps || !count) return nullptr;
-  Block info{AllocPrinterInfo(printer, 2)};
-  if (!info.h) return nullptr;
-  const auto* pi = static_cast<const PRINTER_INFO_2W*>(info.h);
+  const ze::GlobalBlock info(AllocPrinterInfo(printer, 2));
+  if (!info) return nullptr;
+  const auto* pi = static_cast<const PRINTER_INFO_2W*>(info.get());
   DWORD nNames = 0, nIds = 0, nSizes = 0;
-  Block names{GetDeviceCapabilityArray(pi, DC_PAPERNAMES, &nNames, 64 * sizeof(WCHAR))};
-  Block ids{GetDeviceCapabilityArray(pi, DC_PAPERS, &nIds, sizeof(WORD))};
-  Block sizes{GetDeviceCapabilityArray(pi, DC_PAPERSIZE, &nSizes, sizeof(POINT))};
-  if (!names.h || !ids.h || !sizes.h) return nullptr;
+  const ze::GlobalBlock names(GetDeviceCapabilityArray(pi, DC_PAPERNAMES, &nNames, 64 * sizeof(WCHAR)));
+  const ze::GlobalBlock ids(GetDeviceCapabilityArray(pi, DC_PAPERS, &nIds, sizeof(WORD)));
+  const ze::GlobalBlock sizes(GetDeviceCapabilityArray(pi, DC_PAPERSIZE, &nSizes, sizeof(POINT)));
+  if (!names || !ids || !sizes) return nullptr;
   // A driver that counts its lists apart: only the forms all three describe.
   const DWORD n = std::min({nNames, nIds, nSizes});
-  Block list{GlobalAlloc(GPTR, std::max<SIZE_T>(n * sizeof(XpsFormPaperEntry), 1))};
-  if (!list.h) return nullptr;
-  auto* out = static_cast<XpsFormPaperEntry*>(list.h);
-  const auto* nameAt = static_cast<const WCHAR*>(names.h);
-  const auto* idAt = static_cast<const WORD*>(ids.h);
-  const auto* sizeAt = static_cast<const POINT*>(sizes.h);
+  ze::GlobalBlock list(GlobalAlloc(GPTR, std::max<SIZE_T>(n * sizeof(XpsFormPaperEntry), 1)));
+  if (!list) return nullptr;
+  auto* out = static_cast<XpsFormPaperEntry*>(list.get());
+  const auto* nameAt = static_cast<const WCHAR*>(names.get());
+  const auto* idAt = static_cast<const WORD*>(ids.get());
+  const auto* sizeAt = static_cast<const POINT*>(sizes.get());
   const LONG papers = std::min<LONG>(caps->papers.count.get(), kMaxPapers);
   WORD nextUser = kFirstUserPaperId;
   for (DWORD i = 0; i < n; ++i) {
@@ -113,13 +98,9 @@ void PublishUserPaperTable(const XpsFormPaperEntry* list, DWORD count) {
       ++users;
       highest = std::max(highest, list[i].paperId.get());
     }
-  HGLOBAL block = GlobalAlloc(GHND, 4 + sizeof(XpsUserPaperRow) * users);
-  if (!block) return;
-  auto* b = static_cast<BYTE*>(GlobalLock(block));
-  if (!b) {
-    GlobalFree(block);
-    return;
-  }
+  ze::GlobalBlock block(GlobalAlloc(GHND, 4 + sizeof(XpsUserPaperRow) * users));
+  auto* b = block ? static_cast<BYTE*>(GlobalLock(block.get())) : nullptr;
+  if (!b) return;
   ze::StoreLe<uint16_t>(b, highest);
   ze::StoreLe<uint16_t>(b + 2, static_cast<WORD>(users));
   auto* row = reinterpret_cast<XpsUserPaperRow*>(b + 4);
@@ -135,6 +116,6 @@ void PublishUserPaperTable(const XpsFormPaperEntry* list, DWORD count) {
     row->unit.set(2);
     ++row;
   }
-  GlobalUnlock(block);
-  XpsSetUserPaperList(block);
+  GlobalUnlock(block.get());
+  XpsSetUserPaperList(block.release());
 }

@@ -29,24 +29,10 @@ using CapabilityFn = BOOL (*)(const char*);
 using ReadDirectFn = int (*)(const char*, DWORD, DWORD, DWORD, DWORD, const char*, DWORD, const char*, DWORD, DWORD);
 using ReadUsbFn = BOOL (*)(const char*);
 
-struct Module {
-  HMODULE h = nullptr;
-  ~Module() {
-    if (h) FreeLibrary(h);
-  }
-  template <typename F>
-  F Get(const char* name) const {
-    return ze::ProcAddress<F>(h, name);
-  }
-};
-
 struct PrinterInfo {
-  HGLOBAL h;
+  ze::GlobalBlock h;
   explicit PrinterInfo(HANDLE printer) : h(AllocPrinterInfo(printer, 2)) {}
-  ~PrinterInfo() {
-    if (h) GlobalFree(h);
-  }
-  const PRINTER_INFO_2W* operator->() const { return static_cast<const PRINTER_INFO_2W*>(h); }
+  const PRINTER_INFO_2W* operator->() const { return static_cast<const PRINTER_INFO_2W*>(h.get()); }
   std::u16string Name() const { return h && (*this)->pPrinterName ? (*this)->pPrinterName : u""; }
   bool UsbPort() const {
     const std::u16string port = h && (*this)->pPortName ? (*this)->pPortName : u"";
@@ -93,22 +79,22 @@ void XpsUpdateDeviceOptionsFromPrinter(HANDLE printer, LPCWSTR driverName, BOOL 
     start = static_cast<WORD>((XpsDefault(*d, xdef::UDHdd) ? 0x02 : 0) | (XpsDefault(*d, xdef::UDFinisher) ? 0x01 : 0) |
                               (XpsDefault(*d, xdef::UDDuplex) ? 0x08 : 0));
 
-  Module module;
+  ze::LoadedModule module;
   std::string dataFile;
   char path[MAX_PATH] = {};
   if (!info.UsbPort()) {
-    module.h = LoadBeside(XpsGetIpModulePath, printer, driverName);
-    auto valid = module.Get<IsValidPortFn>("IsValidPort");
-    auto capable = module.Get<CapabilityFn>("GetNetextCapability");
-    auto direct = module.Get<ReadDirectFn>("ReadPrinterOptionItemFlagDirect32");
+    module.reset(LoadBeside(XpsGetIpModulePath, printer, driverName));
+    auto valid = module.Export<IsValidPortFn>("IsValidPort");
+    auto capable = module.Export<CapabilityFn>("GetNetextCapability");
+    auto direct = module.Export<ReadDirectFn>("ReadPrinterOptionItemFlagDirect32");
     if (valid && valid(nameAnsi.c_str()) && capable && capable(nameAnsi.c_str()) && askNetwork && direct) {
       XpsGetNetExtDataPath(printer, driverName, path);
       if (path[0] && direct(nameAnsi.c_str(), 0, 0, 0, 0xA00000, "ItemList", 0, path, 0, 0) == 1) dataFile = path;
     }
   } else if (!(info->Attributes & PRINTER_ATTRIBUTE_NETWORK) && allowUsb) {
-    module.h = LoadBeside(XpsGetUsbExtModulePath, printer, driverName);
-    auto first = module.Get<ReadUsbFn>("ReadPrinterOptionUSB");
-    auto second = module.Get<ReadUsbFn>("ReadPrinterOptionUSB2");
+    module.reset(LoadBeside(XpsGetUsbExtModulePath, printer, driverName));
+    auto first = module.Export<ReadUsbFn>("ReadPrinterOptionUSB");
+    auto second = module.Export<ReadUsbFn>("ReadPrinterOptionUSB2");
     if (first && second && first(nameAnsi.c_str()) && second(nameAnsi.c_str())) {
       XpsGetUsbExtDataPath(printer, driverName, path);
       dataFile = path;
@@ -150,16 +136,13 @@ int ApplyDrvInstDuplex(HANDLE printer, LPCWSTR printerName, int value) {
     return size ? std::vector<BYTE>(b, b + size) : std::vector<BYTE>();
   };
   std::vector<BYTE> dm;
-  if (HGLOBAL info = AllocPrinterInfo(printer, 8)) {
-    dm = copyOf(static_cast<PRINTER_INFO_8W*>(info)->pDevMode);
-    GlobalFree(info);
-  }
+  if (const ze::GlobalBlock info{AllocPrinterInfo(printer, 8)})
+    dm = copyOf(static_cast<PRINTER_INFO_8W*>(info.get())->pDevMode);
   std::u16string driver;
-  if (HGLOBAL info = AllocPrinterInfo(printer, 2)) {
-    const auto* p = static_cast<PRINTER_INFO_2W*>(info);
+  if (const ze::GlobalBlock info{AllocPrinterInfo(printer, 2)}) {
+    const auto* p = static_cast<PRINTER_INFO_2W*>(info.get());
     if (dm.empty()) dm = copyOf(p->pDevMode);
     if (p->pDriverName) driver = p->pDriverName;
-    GlobalFree(info);
   }
   if (dm.empty()) {
     const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(printerName), nullptr, nullptr, 0);

@@ -39,9 +39,8 @@ int RegisterXpsDcsLoaderService(const PRINTER_INFO_2W* info) {
 }
 
 void RegisterXpsDcsLoaderServiceWhenShared(HANDLE printer) {
-  HGLOBAL block = AllocPrinterInfo(printer, 2);
+  const ze::GlobalBlock block(AllocPrinterInfo(printer, 2));
   if (!block) return;
-  const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
+  const auto* info = static_cast<const PRINTER_INFO_2W*>(block.get());
   if (info->Attributes & PRINTER_ATTRIBUTE_SHARED) RegisterXpsDcsLoaderService(info);
-  GlobalFree(block);
 }

@@ -112,7 +112,7 @@ std::u16string GetJobDcsInfoText(HANDLE printer, DWORD jobId) {
   HMODULE m = path[0] ? LoadLibraryW(path) : nullptr;
   if (!m) return {};
   std::u16string text;
-  if (auto entry = reinterpret_cast<PFN_DcsGetSensorDensity>(GetProcAddress(m, "DCS_GetSensorDensity_XpspassW"))) {
+  if (auto entry = ze::ProcAddress<PFN_DcsGetSensorDensity>(m, "DCS_GetSensorDensity_XpspassW")) {
     BYTE density[kDensityBytes + 1] = {};
     if (entry(info->pPrinterName, density, jobId) & 1) {
       density[kDensityBytes] = 0;  // the text ends within the buffer whatever the module wrote
@@ -200,23 +200,21 @@ void ReadXpsJobEventProperties(const PrintPropertiesCollection* in, DWORD* jobId
 }
 
 PrintPropertiesCollection* MakePrintTicketPropertyCollection(DWORD count, HGLOBAL bytes) {
-  auto* c = static_cast<PrintPropertiesCollection*>(GlobalAlloc(GPTR, sizeof(PrintPropertiesCollection)));
-  auto* p = static_cast<PrintNamedProperty*>(GlobalAlloc(GPTR, sizeof(PrintNamedProperty)));
+  ze::GlobalBlock collection(GlobalAlloc(GPTR, sizeof(PrintPropertiesCollection)));
+  ze::GlobalBlock property(GlobalAlloc(GPTR, sizeof(PrintNamedProperty)));
   constexpr char16_t kName[] = u"PrintTicket";
-  auto* name = static_cast<WCHAR*>(GlobalAlloc(GPTR, sizeof kName));
+  ze::GlobalBlock name(GlobalAlloc(GPTR, sizeof kName));
+  if (!collection || !property || !name) return nullptr;
+  // The ticket's bytes stay locked while the collection points into them.
   void* data = bytes ? GlobalLock(bytes) : nullptr;
-  if (!c || !p || !name || !data) {
-    if (data) GlobalUnlock(bytes);
-    if (c) GlobalFree(c);
-    if (p) GlobalFree(p);
-    if (name) GlobalFree(name);
-    return nullptr;
-  }
-  std::memcpy(name, kName, sizeof kName);
-  p->propertyName = name;
+  if (!data) return nullptr;
+  std::memcpy(name.get(), kName, sizeof kName);
+  auto* p = static_cast<PrintNamedProperty*>(property.release());
+  p->propertyName = static_cast<WCHAR*>(name.release());
   p->propertyValue.ePropertyType = kPropertyTypeBuffer;
   p->propertyValue.value.propertyBlob.cbBuf = count;
   p->propertyValue.value.propertyBlob.pBuf = data;
+  auto* c = static_cast<PrintPropertiesCollection*>(collection.release());
   c->numberOfProperties = 1;
   c->propertiesCollection = p;
   return c;

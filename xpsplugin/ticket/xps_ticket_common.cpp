@@ -13,14 +13,11 @@ namespace xpsticket {
 using namespace printschema;
 
 PrinterInfo::PrinterInfo(HANDLE printer) : mem_(printer ? AllocPrinterInfo(printer, 2) : nullptr) {
-  if (mem_) info_ = static_cast<const PRINTER_INFO_2W*>(GlobalLock(mem_));
+  if (mem_) info_ = static_cast<const PRINTER_INFO_2W*>(GlobalLock(mem_.get()));
 }
 
 PrinterInfo::~PrinterInfo() {
-  if (mem_) {
-    GlobalUnlock(mem_);
-    GlobalFree(mem_);
-  }
+  if (info_) GlobalUnlock(mem_.get());
 }
 
 std::u16string Str(BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/common/printschema/schema_doc.h"
+#include "platform/memory/memory.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/ticket/xps_pt_provider.h"
 #include "xpsplugin/ticket/xps_vocab.h"
@@ -25,7 +26,7 @@ class PrinterInfo {
   explicit operator bool() const { return info_ != nullptr; }
 
  private:
-  HGLOBAL mem_;
+  ze::GlobalBlock mem_;
   const PRINTER_INFO_2W* info_ = nullptr;
 };
 

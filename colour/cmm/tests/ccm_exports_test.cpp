@@ -88,10 +88,10 @@ class CCMExports : public ::testing::Test {
   static void SetUpTestSuite() {
     module_ = LoadLibraryW(u"ZEHSCMSC.DLL");
     ASSERT_NE(module_, nullptr) << "ZEHSCMSC.so not found (ZE_BUILD_BIN)";
-    build_ = reinterpret_cast<BuildFn>(GetProcAddress(module_, "CreateColorTransformCCM"));
-    cache_ = reinterpret_cast<CacheFn>(GetProcAddress(module_, "CreateColorTransformCCMCache"));
-    copy_ = reinterpret_cast<CopyFn>(GetProcAddress(module_, "CopyColorTransformHToM"));
-    delete_ = reinterpret_cast<DeleteFn>(GetProcAddress(module_, "DeleteColorTransform"));
+    build_ = ze::ProcAddress<BuildFn>(module_, "CreateColorTransformCCM");
+    cache_ = ze::ProcAddress<CacheFn>(module_, "CreateColorTransformCCMCache");
+    copy_ = ze::ProcAddress<CopyFn>(module_, "CopyColorTransformHToM");
+    delete_ = ze::ProcAddress<DeleteFn>(module_, "DeleteColorTransform");
     ASSERT_TRUE(build_ && cache_ && copy_ && delete_);
   }
   static void TearDownTestSuite() {

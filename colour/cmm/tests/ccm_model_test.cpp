@@ -157,11 +157,11 @@ TEST(CCMRomTables, SelectionsReachTheTableModule) {
     ASSERT_NE(direct, nullptr);
     // The model releases the module's instance after each lookup, so the
     // expected tables are looked up the same way.
-    auto get = reinterpret_cast<CMDT_GetInstFn>(GetProcAddress(direct, "getinst"));
-    auto del = reinterpret_cast<CMDT_DelInstFn>(GetProcAddress(direct, "delinst"));
-    auto lutFn = reinterpret_cast<CMDT_GetTable6Fn>(GetProcAddress(direct, "stGetCCMLUT"));
-    auto paramFn = reinterpret_cast<CMDT_GetTable1Fn>(GetProcAddress(direct, "stGetCCMPARAM"));
-    auto otherFn = reinterpret_cast<CMDT_GetTableFn>(GetProcAddress(direct, "stGetOTHERTBL"));
+    auto get = ze::ProcAddress<CMDT_GetInstFn>(direct, "getinst");
+    auto del = ze::ProcAddress<CMDT_DelInstFn>(direct, "delinst");
+    auto lutFn = ze::ProcAddress<CMDT_GetTable6Fn>(direct, "stGetCCMLUT");
+    auto paramFn = ze::ProcAddress<CMDT_GetTable1Fn>(direct, "stGetCCMPARAM");
+    auto otherFn = ze::ProcAddress<CMDT_GetTableFn>(direct, "stGetOTHERTBL");
     auto once = [&](auto fn, auto... args) {
       CMS_TableManager* inst = get();
       const void* t = fn(inst, args...);
@@ -215,9 +215,9 @@ class CCMModel : public ::testing::Test {
   // The Lab-grid table the model selects, looked up as it does.
   static const uint8_t* LabGrid(int mode, int res, int kind, int flag, int black, int depth) {
     HMODULE direct = LoadLibraryA("ZEHSCMDT.DLL");
-    auto get = reinterpret_cast<CMDT_GetInstFn>(GetProcAddress(direct, "getinst"));
-    auto del = reinterpret_cast<CMDT_DelInstFn>(GetProcAddress(direct, "delinst"));
-    auto lut = reinterpret_cast<CMDT_GetTable6Fn>(GetProcAddress(direct, "stGetCCMLUT"));
+    auto get = ze::ProcAddress<CMDT_GetInstFn>(direct, "getinst");
+    auto del = ze::ProcAddress<CMDT_DelInstFn>(direct, "delinst");
+    auto lut = ze::ProcAddress<CMDT_GetTable6Fn>(direct, "stGetCCMLUT");
     CMS_TableManager* inst = get();
     const void* t = lut(inst, mode, res, kind, flag, black, depth);
     del(inst);

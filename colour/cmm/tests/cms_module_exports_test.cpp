@@ -63,7 +63,7 @@ class ColourModule : public ::testing::Test {
   }
   template <typename Fn>
   Fn Get(const char* name) {
-    auto fn = reinterpret_cast<Fn>(GetProcAddress(module_, name));
+    auto fn = ze::ProcAddress<Fn>(module_, name);
     EXPECT_NE(fn, nullptr) << name;
     return fn;
   }
@@ -207,9 +207,9 @@ TEST_F(ColourModule, RgbOutputCarriesThePostProcessFromTheTableModule) {
   // black from three channels (without the pure-black shortcut).
   HMODULE tables = LoadLibraryA("ZEHSCMDT.DLL");
   ASSERT_NE(tables, nullptr);
-  auto getinst = reinterpret_cast<CMDT_GetInstFn>(GetProcAddress(tables, "getinst"));
-  auto delinst = reinterpret_cast<CMDT_DelInstFn>(GetProcAddress(tables, "delinst"));
-  auto bktbl = reinterpret_cast<CMDT_GetTable1Fn>(GetProcAddress(tables, "stGetBKTBL"));
+  auto getinst = ze::ProcAddress<CMDT_GetInstFn>(tables, "getinst");
+  auto delinst = ze::ProcAddress<CMDT_DelInstFn>(tables, "delinst");
+  auto bktbl = ze::ProcAddress<CMDT_GetTable1Fn>(tables, "stGetBKTBL");
   CMS_TableManager* inst = getinst();
   const auto* bk = static_cast<const uint8_t*>(bktbl(inst, 0));
   delinst(inst);

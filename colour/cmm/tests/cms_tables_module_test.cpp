@@ -20,12 +20,12 @@ TEST(TablesModuleLoader, EveryTableByItsConditions) {
   ASSERT_TRUE(tables.Loaded());
   HMODULE direct = LoadLibraryA("ZEHSCMDT.DLL");
   ASSERT_NE(direct, nullptr);
-  auto get4 = [&](const char* name) { return reinterpret_cast<CMDT_GetTable4Fn>(GetProcAddress(direct, name)); };
-  auto lut = reinterpret_cast<CMDT_GetTable6Fn>(GetProcAddress(direct, "stGetCCMLUT"));
-  auto param = reinterpret_cast<CMDT_GetTable1Fn>(GetProcAddress(direct, "stGetCCMPARAM"));
-  auto black = reinterpret_cast<CMDT_GetTable1Fn>(GetProcAddress(direct, "stGetBKTBL"));
-  auto filter = reinterpret_cast<CMDT_GetTable1Fn>(GetProcAddress(direct, "stGetFILTERCONF"));
-  auto other = reinterpret_cast<CMDT_GetTableFn>(GetProcAddress(direct, "stGetOTHERTBL"));
+  auto get4 = [&](const char* name) { return ze::ProcAddress<CMDT_GetTable4Fn>(direct, name); };
+  auto lut = ze::ProcAddress<CMDT_GetTable6Fn>(direct, "stGetCCMLUT");
+  auto param = ze::ProcAddress<CMDT_GetTable1Fn>(direct, "stGetCCMPARAM");
+  auto black = ze::ProcAddress<CMDT_GetTable1Fn>(direct, "stGetBKTBL");
+  auto filter = ze::ProcAddress<CMDT_GetTable1Fn>(direct, "stGetFILTERCONF");
+  auto other = ze::ProcAddress<CMDT_GetTableFn>(direct, "stGetOTHERTBL");
 
   CMS_TableManager* inst = tables.GetInstance();
   ASSERT_NE(inst, nullptr);

@@ -44,7 +44,7 @@ class TablesModule : public ::testing::Test {
   }
   template <typename Fn>
   static Fn Get(const char* name) {
-    auto fn = reinterpret_cast<Fn>(GetProcAddress(module_, name));
+    auto fn = ze::ProcAddress<Fn>(module_, name);
     EXPECT_NE(fn, nullptr) << name;
     return fn;
   }

@@ -32,8 +32,8 @@ class LoadedPlugin {
  public:
   explicit LoadedPlugin(const PluginBuild& build) : build_(build), module_(LoadLibraryW(build.module)) {
     if (module_) {
-      get_class_object_ = reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
-      can_unload_ = reinterpret_cast<DllPlainFn>(GetProcAddress(module_, "DllCanUnloadNow"));
+      get_class_object_ = ze::ProcAddress<DllGetClassObjectFn>(module_, "DllGetClassObject");
+      can_unload_ = ze::ProcAddress<DllPlainFn>(module_, "DllCanUnloadNow");
     }
   }
   LoadedPlugin(const LoadedPlugin&) = delete;

@@ -24,7 +24,7 @@ int CallJobInfoWmkSettingAt(HWND owner, HANDLE printer, LPCWSTR path) {
   HMODULE module = LoadLibraryW(path);
   if (!module) return 0;
   int answer = 0;
-  if (auto entry = reinterpret_cast<SettingEntry>(GetProcAddress(module, "JobInfoWMK_SettingW"))) {
+  if (auto entry = ze::ProcAddress<SettingEntry>(module, "JobInfoWMK_SettingW")) {
     DWORD needed = 0;
     GetPrinterW(printer, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed);

@@ -581,11 +581,10 @@ void ItemColours(const DRAWITEMSTRUCT* item, COLORREF* back, COLORREF* fore) {
 }  // namespace
 
 bool ReadPrinterAttributes(HANDLE printer, DWORD* attributes) {
-  HGLOBAL info = AllocPrinterInfo(printer, 2);
+  const ze::GlobalBlock info(AllocPrinterInfo(printer, 2));
   if (!info) return false;
-  *attributes = static_cast<const PRINTER_INFO_2W*>(GlobalLock(info))->Attributes;
-  GlobalUnlock(info);
-  GlobalFree(info);
+  *attributes = static_cast<const PRINTER_INFO_2W*>(GlobalLock(info.get()))->Attributes;
+  GlobalUnlock(info.get());
   return true;
 }
 

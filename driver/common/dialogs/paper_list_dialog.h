@@ -323,12 +323,10 @@ class PaperListDialog {
     const LRESULT n = ListCount(dialog);
     // Without room for the order list the caller would store nothing: the
     // dialog stays open.
-    HGLOBAL order = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(4 * (std::max<LRESULT>(n, 0) + 1)));
-    if (!order) {
+    if (!ze::GlobalBlock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(4 * (std::max<LRESULT>(n, 0) + 1))))) {
       ShowDialogWarning(dialog, strings_, 1917);
       return;
     }
-    GlobalFree(order);
     PaperListResult& r = *result_;
     r.finalIds.clear();
     for (LRESULT i = 0; i < n; ++i)

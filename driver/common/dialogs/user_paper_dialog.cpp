@@ -250,17 +250,13 @@ bool Dialog::OnCommand(HWND dialog, int id, int code) {
 
 }  // namespace
 
-UserPaperStore::~UserPaperStore() {
-  if (block_) GlobalFree(block_);
-}
-
 BYTE* UserPaperStore::Slot(LONG k) const {
-  return static_cast<BYTE*>(GlobalLock(block_)) + kHeader + static_cast<size_t>(k) * recordSize_;
+  return static_cast<BYTE*>(GlobalLock(block_.get())) + kHeader + static_cast<size_t>(k) * recordSize_;
 }
 
 SHORT UserPaperStore::Op(int operation, BYTE* record) {
   if (!block_) {
-    block_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHeader + kFirstSlots * recordSize_);
+    block_.reset(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHeader + kFirstSlots * recordSize_));
     if (!block_) return 0;
     capacity_ = kFirstSlots;
   }
@@ -269,7 +265,7 @@ SHORT UserPaperStore::Op(int operation, BYTE* record) {
     for (LONG k = 0; k < handedOut_; ++k) {
       BYTE* slot = Slot(k);
       const SHORT held = static_cast<SHORT>(slot[0] | (slot[1] << 8));
-      GlobalUnlock(block_);
+      GlobalUnlock(block_.get());
       if (held != id || id == 0) continue;
       if (operation == 3) {
         std::memset(slot, 0, 2);
@@ -288,12 +284,15 @@ SHORT UserPaperStore::Op(int operation, BYTE* record) {
     for (LONG j = 0; j < handedOut_ && k < 0; ++j) {
       const BYTE* slot = Slot(j);
       if ((slot[0] | slot[1]) == 0) k = j;
-      GlobalUnlock(block_);
+      GlobalUnlock(block_.get());
     }
   } else {
-    HGLOBAL grown = GlobalReAlloc(block_, kHeader + (capacity_ + kMoreSlots) * recordSize_, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    HGLOBAL grown =
+        GlobalReAlloc(block_.get(), kHeader + (capacity_ + kMoreSlots) * recordSize_, GMEM_MOVEABLE | GMEM_ZEROINIT);
     if (!grown) return 0;
-    block_ = grown;
+    // The grown object replaces the old one (a movable object keeps its handle).
+    block_.release();
+    block_.reset(grown);
     capacity_ += kMoreSlots;
     k = handedOut_++;
   }
@@ -303,7 +302,7 @@ SHORT UserPaperStore::Op(int operation, BYTE* record) {
   const SHORT given = operation == 2 ? static_cast<SHORT>(~k) : id;
   slot[0] = static_cast<BYTE>(given);
   slot[1] = static_cast<BYTE>(static_cast<WORD>(given) >> 8);
-  GlobalUnlock(block_);
+  GlobalUnlock(block_.get());
   ++held_;
   return given;
 }
@@ -314,7 +313,7 @@ int UserPaperStore::Find(BYTE* out, SHORT id) const {
     const BYTE* slot = Slot(k);
     const bool match = static_cast<SHORT>(slot[0] | (slot[1] << 8)) == id;
     if (match) std::memcpy(out, slot, recordSize_);
-    GlobalUnlock(block_);
+    GlobalUnlock(block_.get());
     if (match) return 0;
   }
   return -1;
@@ -325,7 +324,7 @@ std::vector<std::vector<BYTE>> UserPaperStore::Held() const {
   for (LONG k = 0; block_ && k < handedOut_; ++k) {
     const BYTE* slot = Slot(k);
     if (slot[0] | slot[1]) out.emplace_back(slot, slot + recordSize_);
-    GlobalUnlock(block_);
+    GlobalUnlock(block_.get());
   }
   return out;
 }

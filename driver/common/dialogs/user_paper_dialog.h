@@ -10,6 +10,7 @@
 
 #include "driver/common/dialogs/paper_store.h"
 #include "platform/base/types.h"
+#include "platform/memory/memory.h"
 #include "platform/ui/window.h"
 
 struct ModelCaps;
@@ -21,7 +22,6 @@ struct SizeLimits;
 class UserPaperStore {
  public:
   explicit UserPaperStore(size_t recordSize) : recordSize_(recordSize) {}
-  ~UserPaperStore();
   UserPaperStore(const UserPaperStore&) = delete;
   UserPaperStore& operator=(const UserPaperStore&) = delete;
   // 1: replace the record with the same id (or add it with its id), the id;
@@ -38,7 +38,7 @@ class UserPaperStore {
  private:
   BYTE* Slot(LONG k) const;
   size_t recordSize_;
-  HGLOBAL block_ = nullptr;
+  ze::GlobalBlock block_;
   LONG capacity_ = 0, held_ = 0, handedOut_ = 0;
 };
 

@@ -18,12 +18,12 @@ std::recursive_mutex slotLock;
 
 }  // namespace
 
-bool ReplaceDocumentName(HANDLE printer, HDC dc, DOCINFOW* doc, HGLOBAL replacement) {
+bool ReplaceDocumentName(HANDLE printer, HDC dc, DOCINFOW* doc, ze::GlobalBlock& replacement) {
   std::lock_guard<std::recursive_mutex> hold(slotLock);
   for (NameSlot& s : nameSlots)
     if (!s.printer) {
-      s = {printer, dc, doc, doc->lpszDocName, replacement};
-      doc->lpszDocName = static_cast<LPCWSTR>(GlobalLock(replacement));
+      s = {printer, dc, doc, doc->lpszDocName, replacement.release()};
+      doc->lpszDocName = static_cast<LPCWSTR>(GlobalLock(s.replacement));
       return true;
     }
   return false;

@@ -8,9 +8,10 @@
 #include "platform/memory/memory.h"
 #include "platform/spooler/printer_interface.h"
 
-// The DOCINFOW's name becomes the locked `replacement`; false (nothing
-// changed) when every slot is taken.
-bool ReplaceDocumentName(HANDLE printer, HDC dc, DOCINFOW* doc, HGLOBAL replacement);
+// The DOCINFOW's name becomes the locked `replacement`, which the slot then
+// owns; false (nothing changed, the block still the caller's) when every
+// slot is taken.
+bool ReplaceDocumentName(HANDLE printer, HDC dc, DOCINFOW* doc, ze::GlobalBlock& replacement);
 // Puts the application's own name pointer back and frees the replacement.
 // `docStillValid` false: the DOCINFOW is gone (DELETEDC without
 // STARTDOCPOST), so only the block is freed.

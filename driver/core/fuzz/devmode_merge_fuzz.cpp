@@ -62,7 +62,7 @@ struct Root {
       LoadModelData(m, &s, FALSE);
     }
     if (HMODULE ui = LoadLibraryW(u"ZEBJ_UI.DLL"))
-      convert = reinterpret_cast<ConvertFn>(GetProcAddress(ui, "DrvConvertDevMode"));
+      convert = ze::ProcAddress<ConvertFn>(ui, "DrvConvertDevMode");
   }
   ~Root() { std::filesystem::remove_all(folder); }
 };

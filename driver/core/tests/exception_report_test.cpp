@@ -27,7 +27,7 @@ class GuardTest : public ze::testing::CoreTest {
 TEST_F(GuardTest, AFaultInAnotherModuleNamesItsPathAndBase) {
   HMODULE fixture = LoadLibraryW(u"ZeDrvFixture.dll");
   ASSERT_NE(fixture, nullptr);
-  auto fault = reinterpret_cast<int (*)()>(GetProcAddress(fixture, "ZeDrvFixtureFault"));
+  auto fault = ze::ProcAddress<int (*)()>(fixture, "ZeDrvFixtureFault");
   ASSERT_NE(fault, nullptr);
   // The export's guard: failure instead of the host's end.
   LONG result = GuardedEntry(kCategoryDocumentPropertySheets, kIdDocumentPropertySheets, LONG{-1}, [&] {

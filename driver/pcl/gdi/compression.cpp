@@ -316,10 +316,9 @@ BOOL PclAllocAdaptiveBlock(PclPdev* pdev, DWORD longestRow) {
 }
 
 void PclFreeAdaptiveBlock(PclPdev* pdev) {
-  if (pdev->block.data) GlobalFree(pdev->block.data);
-  if (pdev->scratch) GlobalFree(pdev->scratch);
+  ze::FreeGlobalBlock(pdev->block.data);
+  ze::FreeGlobalBlock(pdev->scratch);
   pdev->block = {};
-  pdev->scratch = nullptr;
   pdev->scratchSize = 0;
   pdev->pendingDuplicates = 0;
 }

@@ -55,7 +55,7 @@ const Storing* StoringOf(ULONG code) {
 }
 
 void FreeSlot(EscapeBuffer& e) {
-  if (e.data) GlobalFree(e.data);
+  ze::FreeGlobalBlock(e.data);
   e = {};
 }
 

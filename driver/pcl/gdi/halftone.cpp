@@ -20,8 +20,7 @@ struct ProductTables {
 const ProductTables kProducts;
 
 void FreeMatrix(PclPdev* pdev) {
-  if (pdev->matrix) GlobalFree(pdev->matrix);
-  pdev->matrix = nullptr;
+  ze::FreeGlobalBlock(pdev->matrix);
 }
 
 }  // namespace
@@ -101,11 +100,11 @@ BOOL LoadDitherModule(PclPdev* pdev) {
   if (!m) m = LoadLibraryW(u"ZEPCOLOR.DLL");
   if (!m) return FALSE;
   pdev->colourModule = m;
-  pdev->initDitherMode = reinterpret_cast<PFN_InitDitherMode>(GetProcAddress(m, "InitDitherMode"));
+  pdev->initDitherMode = ze::ProcAddress<PFN_InitDitherMode>(m, "InitDitherMode");
   pdev->makeDitherPatternTable =
-      reinterpret_cast<PFN_MakeDitherPatternTable>(GetProcAddress(m, "MakeDitherPatternTable"));
-  pdev->makeDDBitmap = reinterpret_cast<PFN_MakeDDBitmap>(GetProcAddress(m, "MakeDDBitmap"));
-  pdev->extractBlackPlane = reinterpret_cast<PFN_ExtractBlackPlane>(GetProcAddress(m, "ExtractBlackPlane"));
+      ze::ProcAddress<PFN_MakeDitherPatternTable>(m, "MakeDitherPatternTable");
+  pdev->makeDDBitmap = ze::ProcAddress<PFN_MakeDDBitmap>(m, "MakeDDBitmap");
+  pdev->extractBlackPlane = ze::ProcAddress<PFN_ExtractBlackPlane>(m, "ExtractBlackPlane");
   if (!pdev->initDitherMode || !pdev->makeDitherPatternTable || !pdev->makeDDBitmap || !pdev->extractBlackPlane) {
     UnloadDitherModule(pdev);
     return FALSE;
@@ -119,7 +118,7 @@ BOOL InitDitherModule(PclPdev* pdev) {
   std::memcpy(pdev->colourParams, params, sizeof params);
   DWORD size = 0;
   pdev->initDitherMode(nullptr, pdev->colourParams, &size);
-  if (pdev->ditherWork) GlobalFree(pdev->ditherWork);
+  ze::FreeGlobalBlock(pdev->ditherWork);
   pdev->ditherWork = static_cast<BYTE*>(GlobalAlloc(GPTR, size ? size : 1));
   if (!pdev->ditherWork) return FALSE;
   pdev->initDitherMode(pdev->ditherWork, pdev->colourParams, &size);
@@ -127,8 +126,7 @@ BOOL InitDitherModule(PclPdev* pdev) {
 }
 
 void UnloadDitherModule(PclPdev* pdev) {
-  if (pdev->ditherWork) GlobalFree(pdev->ditherWork);
-  pdev->ditherWork = nullptr;
+  ze::FreeGlobalBlock(pdev->ditherWork);
   if (pdev->colourModule) FreeLibrary(pdev->colourModule);
   pdev->colourModule = nullptr;
   pdev->initDitherMode = nullptr;

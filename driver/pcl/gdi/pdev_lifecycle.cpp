@@ -36,12 +36,6 @@ void CopyDevmodeFields(PclPdev* n, const PclPdev* o, size_t first, size_t end) {
               end - first);
 }
 
-template <typename T>
-void FreeBlock(T*& p) {
-  if (p) GlobalFree(const_cast<std::remove_const_t<T>*>(p));
-  p = nullptr;
-}
-
 bool CopyText(LPCWSTR from, WCHAR* to, size_t size) {
   if (!from) return false;
   const size_t n = std::char_traits<char16_t>::length(from);
@@ -52,7 +46,7 @@ bool CopyText(LPCWSTR from, WCHAR* to, size_t size) {
 
 void FreeEscapes(PclPdev* p) {
   for (EscapeBuffer& e : p->escapes) {
-    FreeBlock(e.data);
+    ze::FreeGlobalBlock(e.data);
     e.size = 0;
   }
   p->overlayCount = 0;
@@ -70,7 +64,7 @@ bool CopyEscape(const EscapeBuffer& from, EscapeBuffer& to) {
 }
 
 void MoveEscape(EscapeBuffer& from, EscapeBuffer& to) {
-  FreeBlock(to.data);
+  ze::FreeGlobalBlock(to.data);
   to = from;
   from = {};
 }
@@ -252,13 +246,13 @@ namespace {
 // bits, and the special-mode values once the old instance wrote its header.
 void ResetCommon(PclPdev* o, PclPdev* n) {
   if (o->status & kStatusDocStarted) {
-    FreeBlock(n->docName);
+    ze::FreeGlobalBlock(n->docName);
     n->docName = o->docName;  // moved: one owner
     o->docName = nullptr;
     PclFlushSpool(o);
     PclFreeSpool(o);
-    FreeBlock(o->rows[0]);
-    FreeBlock(o->rows[1]);
+    ze::FreeGlobalBlock(o->rows[0]);
+    ze::FreeGlobalBlock(o->rows[1]);
     n->pageCount = o->pageCount;
     n->status |= (o->status & (kStatusDocStarted | kStatusHeaderWritten)) | kStatusContinued;
   }
@@ -365,16 +359,16 @@ BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
 void PclFreePdev(PclPdev* p) {
   if (!p) return;
   FreeEscapes(p);
-  FreeBlock(p->docName);
-  FreeBlock(p->work4);
+  ze::FreeGlobalBlock(p->docName);
+  ze::FreeGlobalBlock(p->work4);
   PclFreeSpool(p);
   PclFreeAdaptiveBlock(p);
-  FreeBlock(p->rows[0]);
-  FreeBlock(p->rows[1]);
-  FreeBlock(p->workRows[0]);
-  FreeBlock(p->workRows[1]);
-  FreeBlock(p->overlayWork);
-  if (!(p->status & kStatusBandBufferTaken)) FreeBlock(p->bandBuffer);
+  ze::FreeGlobalBlock(p->rows[0]);
+  ze::FreeGlobalBlock(p->rows[1]);
+  ze::FreeGlobalBlock(p->workRows[0]);
+  ze::FreeGlobalBlock(p->workRows[1]);
+  ze::FreeGlobalBlock(p->overlayWork);
+  if (!(p->status & kStatusBandBufferTaken)) ze::FreeGlobalBlock(p->bandBuffer);
   p->signature1 = p->signature2 = 0;
   GlobalFree(p);
 }
@@ -386,7 +380,7 @@ VOID DrvDisablePDEV(DHPDEV dhpdev) {
   FreeGlyphSurface(p);
   FreeDeviceFontDirectory(p->fonts);
   p->fonts = nullptr;
-  FreeBlock(p->matrix);
+  ze::FreeGlobalBlock(p->matrix);
   if (p->selfModule) FreeLibrary(p->selfModule);
   p->selfModule = nullptr;
   UnloadDitherModule(p);

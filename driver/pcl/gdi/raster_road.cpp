@@ -25,20 +25,14 @@ PclPdev* PdevOf(SURFOBJ* so) {
 // The colour module writes 16-bit sheet widths.
 constexpr DWORD kMaxSheetWidth = 0xFFFF;
 
-template <typename T>
-void FreeBlock(T*& block) {
-  if (block) GlobalFree(block);
-  block = nullptr;
-}
-
 void FreeDocumentBuffers(PclPdev* p) {
-  FreeBlock(p->docName);
+  ze::FreeGlobalBlock(p->docName);
   PclFreeSpool(p);
   PclFreeAdaptiveBlock(p);
-  FreeBlock(p->rows[0]);
-  FreeBlock(p->rows[1]);
-  FreeBlock(p->workRows[0]);
-  FreeBlock(p->workRows[1]);
+  ze::FreeGlobalBlock(p->rows[0]);
+  ze::FreeGlobalBlock(p->rows[1]);
+  ze::FreeGlobalBlock(p->workRows[0]);
+  ze::FreeGlobalBlock(p->workRows[1]);
 }
 
 BYTE* Alloc(ULONGLONG bytes) {
@@ -86,7 +80,7 @@ void LoadImageModule(PclPdev* p) {
   if (slash != std::u16string::npos) m = LoadLibraryW((path.substr(0, slash + 1) + u"ZRASLSCU.DLL").c_str());
   if (!m) m = LoadLibraryW(u"ZRASLSCU.DLL");
   if (!m) return;
-  p->imageProcess = reinterpret_cast<PFN_ImageProcess>(GetProcAddress(m, "KVT_img_proc_ex_2"));
+  p->imageProcess = ze::ProcAddress<PFN_ImageProcess>(m, "KVT_img_proc_ex_2");
   if (!p->imageProcess) {
     FreeLibrary(m);
     return;
@@ -98,7 +92,7 @@ void UnloadImageModule(PclPdev* p) {
   if (p->imageModule) FreeLibrary(p->imageModule);
   p->imageModule = nullptr;
   p->imageProcess = nullptr;
-  FreeBlock(p->imageWork);
+  ze::FreeGlobalBlock(p->imageWork);
   p->imageWorkSize = 0;
   p->imageUniq = 0;
   p->imageCache = {};
@@ -121,7 +115,7 @@ BOOL PclStartDocRaster(SURFOBJ* so, LPWSTR docName) {
     p->pageCount = 0;
     p->nupCell = 0;
     p->jobPageCount = 0;
-    FreeBlock(p->docName);
+    ze::FreeGlobalBlock(p->docName);
     const size_t n = docName ? std::char_traits<char16_t>::length(docName) : 0;
     p->docName = reinterpret_cast<WCHAR*>(Alloc((n + 1) * sizeof(WCHAR)));
     if (!p->docName) return FALSE;
@@ -131,10 +125,10 @@ BOOL PclStartDocRaster(SURFOBJ* so, LPWSTR docName) {
   // printable width rounded up to whole bytes.
   const ULONGLONG longest = std::max<ULONGLONG>({p->printableWidth, p->printableHeight, p->bandWidth});
   const ULONGLONG work = (static_cast<ULONGLONG>(p->printableWidth) + 7) & ~7ull;
-  FreeBlock(p->rows[0]);
-  FreeBlock(p->rows[1]);
-  FreeBlock(p->workRows[0]);
-  FreeBlock(p->workRows[1]);
+  ze::FreeGlobalBlock(p->rows[0]);
+  ze::FreeGlobalBlock(p->rows[1]);
+  ze::FreeGlobalBlock(p->workRows[0]);
+  ze::FreeGlobalBlock(p->workRows[1]);
   const bool fits = p->bandWidth <= kMaxSheetWidth;
   const bool ok = fits && PclAllocSpool(p) && PclAllocAdaptiveBlock(p, PlaneBytes(p)) &&
                   (p->rows[0] = Alloc(3 * longest)) && (p->rows[1] = Alloc(3 * longest)) &&

@@ -35,8 +35,7 @@ BOOL PclAllocSpool(PclPdev* pdev) {
 }
 
 void PclFreeSpool(PclPdev* pdev) {
-  if (pdev->spool) GlobalFree(pdev->spool);
-  pdev->spool = nullptr;
+  ze::FreeGlobalBlock(pdev->spool);
   pdev->spoolFill = 0;
 }
 

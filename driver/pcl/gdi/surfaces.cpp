@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "driver/pcl/gdi/geometry.h"
 #include "driver/pcl/gdi/nup.h"
@@ -64,52 +65,75 @@ HSURF PclEnableDeviceSurface(PclPdev* p) {
   return s;
 }
 
+namespace {
+
+void ReleaseBandBitmap(PclPdev* p) {
+  if (p->bandObject) EngUnlockSurface(p->bandObject);
+  p->bandObject = nullptr;
+  if (p->surface == p->bandBitmap) p->surface = nullptr;
+  if (p->bandBitmap) EngDeleteSurface(p->bandBitmap);
+  p->bandBitmap = nullptr;
+}
+
+// The band buffer is the surface's unless a reset handed it on to the next
+// instance, which then owns it.
+void FreeBandBuffer(PclPdev* p) {
+  if (!(p->status & kStatusBandBufferTaken)) {
+    ze::FreeGlobalBlock(p->bandBuffer);
+  }
+}
+
+}  // namespace
+
 HSURF PclEnableBandSurface(PclPdev* p) {
+  // A buffer handed on by a reset holds the n-up sheet in progress; without
+  // one, a surface enabled before gives back its bitmap and buffer.
+  ze::GlobalBlock handed;
+  if (p->status & kStatusBandBufferTaken) {
+    handed.reset(p->bandBuffer);
+    p->status &= ~kStatusBandBufferTaken;
+  } else {
+    FreeBandBuffer(p);
+  }
+  p->bandBuffer = nullptr;
+  ReleaseBandBitmap(p);
   if (Whole(p)) p->bandDivisor = 0;
   DWORD sheetW, sheetH;
   SheetSize(p, sheetW, sheetH);
   if (!sheetW || !sheetH) return nullptr;
-  BYTE* buffer = nullptr;
+  const bool fresh = !handed;
+  ze::GlobalBlock buffer;
   DWORD w = sheetW, h = sheetH;
   do {
     ++p->bandDivisor;
     if (p->rotated) w = sheetW / p->bandDivisor, h = sheetH;
     else w = sheetW, h = sheetH / p->bandDivisor;
     const ULONGLONG bytes = static_cast<ULONGLONG>(w) * h * 3;
-    if (p->status & kStatusBandBufferTaken) {
-      buffer = p->bandBuffer;
-      p->status &= ~kStatusBandBufferTaken;
-    } else if (w && h && bytes <= kMaxBandBytes) {
-      buffer = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes)));
-    }
+    if (handed) buffer = std::move(handed);
+    else if (w && h && bytes <= kMaxBandBytes) buffer.reset(GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes)));
     p->bandBytes = bytes;
   } while (!buffer && w > 32 && h > 8 && !Whole(p) && p->bandDivisor < 8);
   if (!buffer) return nullptr;
+  p->bandBuffer = static_cast<BYTE*>(buffer.release());
   // A new sheet buffer starts white: a page drawn smaller than its cell (a
   // booklet's) leaves the rest of the sheet without ink.
-  const bool fresh = buffer != p->bandBuffer;
-  p->bandBuffer = buffer;
-  if (fresh && Whole(p)) std::memset(buffer, 0xFF, static_cast<size_t>(p->bandBytes));
+  if (fresh && Whole(p)) std::memset(p->bandBuffer, 0xFF, static_cast<size_t>(p->bandBytes));
   p->bandWidth = w;
   p->bandHeight = h;
   p->leftoverX = static_cast<LONG>(static_cast<int64_t>(w) * (p->rotated ? p->bandDivisor : 1) - sheetW);
   p->leftoverY = static_cast<LONG>(static_cast<int64_t>(h) * (p->rotated ? 1 : p->bandDivisor) - sheetH);
   auto fail = [&]() -> HSURF {
-    if (p->bandObject) EngUnlockSurface(p->bandObject);
-    if (p->bandBitmap) EngDeleteSurface(p->bandBitmap);
-    p->bandObject = nullptr;
-    p->bandBitmap = nullptr;
-    GlobalFree(p->bandBuffer);
-    p->bandBuffer = nullptr;
+    ReleaseBandBitmap(p);
+    FreeBandBuffer(p);
     return nullptr;
   };
   SIZEL size{static_cast<LONG>(w), static_cast<LONG>(h)};
-  BYTE* bits = buffer;
+  BYTE* bits = p->bandBuffer;
   if (p->nupMode & 1) {
     // The bitmap is the sheet's drawing area, one cell of the sheet buffer.
     size = PclNupDrawingSize(p);
     const POINTL at = PclNupDrawingArea(p);
-    bits = buffer + (static_cast<size_t>(at.y) * w + at.x) * 3;
+    bits = p->bandBuffer + (static_cast<size_t>(at.y) * w + at.x) * 3;
   }
   p->bandBitmap = EngCreateBitmap(size, static_cast<LONG>(w * 3), BMF_24BPP, BMF_TOPDOWN, bits);
   if (!p->bandBitmap || !EngAssociateSurface(p->bandBitmap, p->engineDevice, kBandSurfaceHooks)) return fail();
@@ -129,16 +153,11 @@ HSURF PclEnableBandSurface(PclPdev* p) {
 }
 
 void PclDisableBandSurface(PclPdev* p) {
-  if (p->bandObject) EngUnlockSurface(p->bandObject);
-  p->bandObject = nullptr;
-  if (p->bandBitmap) EngDeleteSurface(p->bandBitmap);
-  p->bandBitmap = nullptr;
+  ReleaseBandBitmap(p);
   if (p->deviceSurface) EngDeleteSurface(p->deviceSurface);
   p->deviceSurface = nullptr;
-  if (!(p->status & kStatusBandBufferTaken) && p->bandBuffer) GlobalFree(p->bandBuffer);
-  if (!(p->status & kStatusBandBufferTaken)) p->bandBuffer = nullptr;
-  if (p->overlayWork) GlobalFree(p->overlayWork);
-  p->overlayWork = nullptr;
+  FreeBandBuffer(p);
+  ze::FreeGlobalBlock(p->overlayWork);
   p->surface = nullptr;
 }
 

@@ -126,10 +126,9 @@ void FreeGlyphSurface(PclPdev* p) {
   PclTextState& t = p->text;
   if (t.workObject) EngUnlockSurface(t.workObject);
   if (t.workSurface) EngDeleteSurface(t.workSurface);
-  if (t.workBits) GlobalFree(t.workBits);
+  ze::FreeGlobalBlock(t.workBits);
   t.workObject = nullptr;
   t.workSurface = nullptr;
-  t.workBits = nullptr;
 }
 
 BOOL GlyphBitmapText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,

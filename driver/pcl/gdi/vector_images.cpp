@@ -178,8 +178,7 @@ LONG GetLe32(const BYTE* b, size_t at) {
 }
 
 void DropProcessed(PclPdev* p) {
-  if (p->imageWork) GlobalFree(p->imageWork);
-  p->imageWork = nullptr;
+  ze::FreeGlobalBlock(p->imageWork);
   p->imageWorkSize = 0;
   p->imageUniq = 0;
   p->imageCache = {};

@@ -120,12 +120,6 @@ PclPdev* PdevOf(SURFOBJ* so) {
 bool Nup(const PclPdev* p) { return p->nupMode & 1; }
 bool LongPaper(const PclPdev* p) { return LongPaperActive(p); }
 
-template <typename T>
-void FreeBlock(T*& block) {
-  if (block) GlobalFree(block);
-  block = nullptr;
-}
-
 void LongPaperDirections(PclPdev* p) {
   if (p->devmode.pub.dmOrientation.get() != 2) return;
   SwitchToPcl(p);
@@ -165,8 +159,8 @@ BOOL AllocVectorBuffers(PclPdev* p) {
   if (s + 15360 > 0x7FFFFFFF) return FALSE;
   const DWORD n = static_cast<DWORD>(s);
   auto row = [&] { return static_cast<BYTE*>(GlobalAlloc(GPTR, n + 1)); };
-  FreeBlock(p->rows[0]);
-  FreeBlock(p->rows[1]);
+  ze::FreeGlobalBlock(p->rows[0]);
+  ze::FreeGlobalBlock(p->rows[1]);
   const bool ok = PclAllocSpool(p) && PclAllocAdaptiveBlock(p, n) && (p->rows[0] = row()) && (p->rows[1] = row());
   if (!ok) FreeVectorBuffers(p);
   return ok;
@@ -175,8 +169,8 @@ BOOL AllocVectorBuffers(PclPdev* p) {
 void FreeVectorBuffers(PclPdev* p) {
   PclFreeSpool(p);
   PclFreeAdaptiveBlock(p);
-  FreeBlock(p->rows[0]);
-  FreeBlock(p->rows[1]);
+  ze::FreeGlobalBlock(p->rows[0]);
+  ze::FreeGlobalBlock(p->rows[1]);
 }
 
 BOOL PclStartDocVector(SURFOBJ* so, LPWSTR docName) {
@@ -200,14 +194,14 @@ BOOL PclStartDocVector(SURFOBJ* so, LPWSTR docName) {
       const bool scaled = (p->devmode.detailBits.get() & kDetailDriverScaling) && p->scale > 1000;
       v.directChars = !(poster || scaled || p->originX || p->originY);
     }
-    FreeBlock(p->docName);
+    ze::FreeGlobalBlock(p->docName);
     const size_t n = docName ? std::char_traits<char16_t>::length(docName) : 0;
     p->docName = static_cast<WCHAR*>(GlobalAlloc(GPTR, (n + 1) * sizeof(WCHAR)));
     if (!p->docName) return FALSE;
     if (n) std::memcpy(p->docName, docName, n * sizeof(WCHAR));
   }
   if (!AllocVectorBuffers(p)) {
-    FreeBlock(p->docName);
+    ze::FreeGlobalBlock(p->docName);
     return FALSE;
   }
   if (p->devmode.colorOutput.get() == 1 && p->devmode.superColor.get()) LoadImageModule(p);
@@ -323,7 +317,7 @@ BOOL PclEndDocVector(SURFOBJ* so) {
     WriteVectorJobEnd(p);
     ok = PclEndOfPageFlush(p) && ok;
   }
-  FreeBlock(p->docName);
+  ze::FreeGlobalBlock(p->docName);
   FreeVectorBuffers(p);
   FreeSoftFonts(p);
   FreeGlyphSurface(p);

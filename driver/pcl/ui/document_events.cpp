@@ -185,8 +185,8 @@ void SendAuthentication(HDC dc, HANDLE printer, const PRINTER_INFO_2W* info, Dri
   GetUserAuthDllPath(printer, info->pDriverName, path, MAX_PATH);
   HMODULE m = ModuleFileExists(path) ? LoadLibraryW(path) : nullptr;
   if (!m) return;
-  auto pack = reinterpret_cast<PFN_Pack>(GetProcAddress(m, "AUTH_packAndEncrypt"));
-  auto release = reinterpret_cast<PFN_FreeBuffer>(GetProcAddress(m, "AUTH_freeBuffer"));
+  auto pack = ze::ProcAddress<PFN_Pack>(m, "AUTH_packAndEncrypt");
+  auto release = ze::ProcAddress<PFN_FreeBuffer>(m, "AUTH_freeBuffer");
   WCHAR dnsName[512];
   ULONG dnsSize = 512;
   const bool inDomain = GetUserNameExW(NameDnsDomain, dnsName, &dnsSize) != FALSE;
@@ -579,11 +579,11 @@ void StartDoc(DcJobRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINTER_
   if (first == 0) {
     if (doc) {
       std::u16string name = std::u16string(kWatermarkOff) + (doc->lpszDocName ? doc->lpszDocName : u"");
-      HGLOBAL block = GlobalAlloc(GHND, (name.size() + 1) * sizeof(WCHAR));
+      ze::GlobalBlock block(GlobalAlloc(GHND, (name.size() + 1) * sizeof(WCHAR)));
       if (block) {
-        std::memcpy(GlobalLock(block), name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-        GlobalUnlock(block);
-        if (!ReplaceDocumentName(printer, dc, doc, block)) GlobalFree(block);
+        std::memcpy(GlobalLock(block.get()), name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+        GlobalUnlock(block.get());
+        ReplaceDocumentName(printer, dc, doc, block);
       }
     }
     LONG off = 0;

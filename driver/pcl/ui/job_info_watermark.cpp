@@ -29,13 +29,9 @@ JobInfoWatermark* Fetch(Call call) {
   DWORD needed = 0;
   call(nullptr, 0, &needed);
   if (needed < sizeof(JobInfoWatermark)) return nullptr;
-  auto* block = static_cast<JobInfoWatermark*>(GlobalAlloc(GPTR, needed));
-  if (!block) return nullptr;
-  if (!call(block, needed, &needed)) {
-    GlobalFree(block);
-    return nullptr;
-  }
-  return block;
+  ze::GlobalBlock block(GlobalAlloc(GPTR, needed));
+  if (!block || !call(block.get(), needed, &needed)) return nullptr;
+  return static_cast<JobInfoWatermark*>(block.release());
 }
 
 }  // namespace

@@ -409,8 +409,8 @@ void CallUserAuthModule(HWND page, UiState* s) {
   WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nameA, 260, nullptr, nullptr);
   using Defaults = int (*)(const char*, const char*, void*);
   using Dialog = int (*)(HWND, const char*, const char*, void*);
-  auto defaults = reinterpret_cast<Defaults>(GetProcAddress(module, "ZEUA_GetDefaultSetting"));
-  auto dialog = reinterpret_cast<Dialog>(GetProcAddress(module, "ZEUA_DispUserAuthUI"));
+  auto defaults = ze::ProcAddress<Defaults>(module, "ZEUA_GetDefaultSetting");
+  auto dialog = ze::ProcAddress<Dialog>(module, "ZEUA_DispUserAuthUI");
   DriverDevmode& dm = Dm(s);
   void* block = &dm.bytes()[4024];
   if (dm.uaText1[0] == 0 && dm.uaText2[0] == 0 && defaults) defaults(capA, nameA, block);

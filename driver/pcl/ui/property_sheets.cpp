@@ -46,15 +46,10 @@ std::u16string& HelpFile() { return g_helpFile; }
 class PrinterInfo {
  public:
   explicit PrinterInfo(HANDLE printer) : block_(AllocPrinterInfo(printer, 2)) {}
-  ~PrinterInfo() {
-    if (block_) GlobalFree(block_);
-  }
-  PrinterInfo(const PrinterInfo&) = delete;
-  PrinterInfo& operator=(const PrinterInfo&) = delete;
-  const PRINTER_INFO_2W* get() const { return static_cast<const PRINTER_INFO_2W*>(block_); }
+  const PRINTER_INFO_2W* get() const { return static_cast<const PRINTER_INFO_2W*>(block_.get()); }
 
  private:
-  HGLOBAL block_;
+  ze::GlobalBlock block_;
 };
 
 std::u16string ModelOf(const DriverDevmode& dm) {
@@ -164,9 +159,9 @@ bool EndsWithDll(LPCWSTR file) {
 
 bool LoadFontDirectory(UiState* s, const PRINTER_INFO_2W* printer, LPCWSTR model) {
   if (!(s->caps.flags.get() & kCapResidentFont)) return true;
-  HGLOBAL driver = GetPrinterDriverAlloc(s->printer, 2);
-  const bool dll = driver && EndsWithDll(static_cast<const DRIVER_INFO_2W*>(driver)->pDataFile);
-  if (driver) GlobalFree(driver);
+  bool dll = false;
+  if (const ze::GlobalBlock driver{GetPrinterDriverAlloc(s->printer, 2)})
+    dll = EndsWithDll(static_cast<const DRIVER_INFO_2W*>(driver.get())->pDataFile);
   if (dll) s->fontDirectory = LoadUiFontDirectory(printer->pPrinterName, FindModelEntry(model));
   return true;
 }

@@ -200,14 +200,14 @@ HRESULT TicketToDevmode(PTProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, c
   if (out) *out = nullptr;
   if (!ticket || !inSize || !in || !outSize || !out) return E_INVALIDARG;
   p->FindModel();
-  auto* block = static_cast<DriverDevmode*>(GlobalAlloc(GPTR, kDriverDevmodeSize));
-  if (!block) return E_OUTOFMEMORY;
+  ze::GlobalBlock owner(GlobalAlloc(GPTR, kDriverDevmodeSize));
+  if (!owner) return E_OUTOFMEMORY;
+  auto* block = static_cast<DriverDevmode*>(owner.get());
   *outSize = kDriverDevmodeSize;
   std::memcpy(block->bytes(), in, std::min<size_t>(inSize, kDriverDevmodeSize));
   SchemaDoc sd;
   HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) {
-    GlobalFree(block);
     *outSize = 0;
     return hr;
   }
@@ -253,6 +253,6 @@ HRESULT TicketToDevmode(PTProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, c
     pub.dmOrientation.set(static_cast<SHORT>(orientation));
   if (TicketReadScale(v, kScalingNames, &number)) pub.dmScale.set(static_cast<SHORT>(std::clamp<LONG>(number, 25, 400)));
   if (const int colour = TicketReadOutputColor(v, kOutputColorNames)) pub.dmColor.set(static_cast<SHORT>(colour));
-  *out = &block->pub;
+  *out = &static_cast<DriverDevmode*>(owner.release())->pub;
   return 1;
 }

@@ -16,20 +16,15 @@
 
 namespace {
 
-void FreeBlock(BYTE*& b) {
-  if (b) GlobalFree(b);
-  b = nullptr;
-}
-
 void FreeBuffers(StrataPdev* p) {
-  FreeBlock(p->spoolBuffer);
+  ze::FreeGlobalBlock(p->spoolBuffer);
   p->spoolFill = 0;
   for (PlaneBuffer& b : p->planes) {
-    FreeBlock(b.buffer);
+    ze::FreeGlobalBlock(b.buffer);
     b = {};
   }
-  FreeBlock(p->lineBufferA);
-  FreeBlock(p->lineBufferB);
+  ze::FreeGlobalBlock(p->lineBufferA);
+  ze::FreeGlobalBlock(p->lineBufferB);
 }
 
 bool AllocateBuffers(StrataPdev* p, bool banding) {
@@ -64,8 +59,7 @@ void StrataReleaseDocumentBuffers(StrataPdev* p) { FreeBuffers(p); }
 
 void StrataReleaseDocument(StrataPdev* p) {
   EndStrataEncoders(p);
-  if (p->docName) GlobalFree(p->docName);
-  p->docName = nullptr;
+  ze::FreeGlobalBlock(p->docName);
   FreeBuffers(p);
   FreeStrataJbigModule(p);
   UnloadColorModules(p);
@@ -80,8 +74,7 @@ BOOL StrataStartDoc(SURFOBJ* s, LPCWSTR docName, DWORD jobId) {
   if (!(p->pdevFlags & kPdevReset)) {
     p->sheetsOutput = 0;
     p->logicalPageIndex = 0;
-    if (p->docName) GlobalFree(p->docName);
-    p->docName = nullptr;
+    ze::FreeGlobalBlock(p->docName);
     if (docName) {
       const size_t n = static_cast<size_t>(lstrlenW(docName)) + 1;
       p->docName = static_cast<LPWSTR>(GlobalAlloc(GPTR, n * sizeof(WCHAR)));
@@ -170,7 +163,7 @@ BOOL StrataEndDoc(SURFOBJ* s, FLONG) {
   // A job whose bytes did not all reach the printer never ends as printed.
   if (p->pdevFlags & kPdevWriteFailed) ok = FALSE;
   StrataReleaseDocument(p);
-  if (p->overlayDib.data) GlobalFree(p->overlayDib.data);
+  ze::FreeGlobalBlock(p->overlayDib.data);
   p->overlayDib = {};
   p->pdevFlags &= ~(kPdevDocOpen | kPdevJobBegun | kPdevReset | kPdevHeaderPending);
   return ok;

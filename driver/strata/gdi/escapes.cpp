@@ -12,7 +12,7 @@
 namespace {
 
 void Free(StoredBlock& b) {
-  if (b.data) GlobalFree(b.data);
+  ze::FreeGlobalBlock(b.data);
   b = {};
 }
 

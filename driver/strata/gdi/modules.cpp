@@ -48,7 +48,7 @@ bool BareName(const char16_t* name) {
 
 template <typename T>
 void Bind(HMODULE m, const char* name, T& slot) {
-  slot = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+  slot = ze::ProcAddress<T>(m, name);
 }
 
 // A run-time module the document needs is missing or lacks an entry: the
@@ -140,8 +140,7 @@ void FreeStrataJbigModule(StrataPdev* p) {
 
 void FreeColorTransformBlobs(StrataPdev* p) {
   for (StoredBlock& b : p->transformBlocks) {
-    if (b.data) GlobalFree(b.data);
-    b.data = nullptr;
+    ze::FreeGlobalBlock(b.data);
   }
 }
 

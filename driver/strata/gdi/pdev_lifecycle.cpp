@@ -323,7 +323,7 @@ BOOL StrataResetPdev(StrataPdev* o, StrataPdev* n) {
         o->pdevFlags |= kPdevKeepPlanes;
         n->pdevFlags |= kPdevKeepPlanes;
         for (int i = 0; i < 4; ++i) {
-          if (n->pagePlanes[i]) GlobalFree(n->pagePlanes[i]);
+          ze::FreeGlobalBlock(n->pagePlanes[i]);
           n->pagePlanes[i] = o->pagePlanes[i];
           o->pagePlanes[i] = nullptr;
         }
@@ -417,7 +417,6 @@ void StrataFreePdev(StrataPdev* p) {
   KernelFree(p->ownBrush);
   KernelFree(p->scratchBuffer);
   p->brushCache = nullptr, p->ownBrush = nullptr, p->scratchBuffer = nullptr, p->scratchSize = 0;
-  if (p->docName) GlobalFree(p->docName);
   p->signature = p->signature2 = 0;
   GlobalFree(p);
 }

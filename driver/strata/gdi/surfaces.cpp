@@ -65,8 +65,7 @@ void ReleaseBand(StrataPdev* p) {
   p->bandSurface = nullptr;
   if (p->deviceSurface) EngDeleteSurface(p->deviceSurface);
   p->deviceSurface = nullptr;
-  if (p->bandBits) GlobalFree(p->bandBits);
-  p->bandBits = nullptr;
+  ze::FreeGlobalBlock(p->bandBits);
 }
 
 HSURF EnableBandSurface(StrataPdev* p) {
@@ -152,12 +151,8 @@ DWORD StrataPlaneFactor(const StrataPdev* p, bool banding) {
 }
 
 void FreePagePlanes(StrataPdev* p) {
-  for (BYTE*& plane : p->pagePlanes) {
-    if (plane) GlobalFree(plane);
-    plane = nullptr;
-  }
-  if (p->savedPagePlaneK) GlobalFree(p->savedPagePlaneK);
-  p->savedPagePlaneK = nullptr;
+  for (BYTE*& plane : p->pagePlanes) ze::FreeGlobalBlock(plane);
+  ze::FreeGlobalBlock(p->savedPagePlaneK);
 }
 
 HSURF StrataEnableSurface(StrataPdev* p) {

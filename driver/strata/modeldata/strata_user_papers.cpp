@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "driver/core/module_state.h"
 #include "driver/core/user_papers.h"
 #include "driver/strata/modeldata/strata_lookups.h"
@@ -7,10 +9,9 @@
 
 namespace {
 
-HGLOBAL g_userPapers = nullptr;
+ze::GlobalBlock g_userPapers;
 
 void Replace(DWORD entryChars, DWORD definitionChars) {
-  if (g_userPapers) GlobalFree(g_userPapers);
   g_userPapers = BuildUserPaperListBlock(kStrataHighestBuiltInPaper, TRUE, entryChars, definitionChars);
 }
 
@@ -30,9 +31,9 @@ void RefreshUserPaperList() {
   LoadModuleString(kStrUserPaperUpdate, update, 64);
   const WORD number = static_cast<WORD>(GetPrivateProfileIntW(section, update, 0, ini));
   if (g_userPapers) {
-    auto* h = static_cast<const UserPaperHeader*>(GlobalLock(g_userPapers));
+    auto* h = static_cast<const UserPaperHeader*>(GlobalLock(g_userPapers.get()));
     const bool same = h && h->updateNo.get() == number;
-    if (h) GlobalUnlock(g_userPapers);
+    if (h) GlobalUnlock(g_userPapers.get());
     if (same) return;
   }
   Replace(256, 128);
@@ -40,14 +41,13 @@ void RefreshUserPaperList() {
 
 void StrataFreeUserPaperList() {
   ModuleLockHold hold;
-  if (g_userPapers) GlobalFree(g_userPapers);
-  g_userPapers = nullptr;
+  g_userPapers.reset();
 }
 
-HGLOBAL StrataUserPaperList() { return g_userPapers; }
+HGLOBAL StrataUserPaperList() { return g_userPapers.get(); }
 
 SHORT StrataQueryUserPaperList(const StrataModelCaps* caps, WORD request, void* out, WORD paperId, HMODULE strings) {
-  return static_cast<SHORT>(QueryUserPaperBlock(g_userPapers, StrataGetCustomSizeLimits(caps), request,
+  return static_cast<SHORT>(QueryUserPaperBlock(g_userPapers.get(), StrataGetCustomSizeLimits(caps), request,
                                                 static_cast<WORD*>(out), paperId, strings));
 }
 
@@ -58,8 +58,6 @@ void StrataReloadUserPaperListForReset() {
   LoadModuleString(kStrUserPaperSection, section, 64);
   LoadModuleString(kStrUserPaperCount, count, 20);
   if (GetPrivateProfileIntW(section, count, 0, ini) == 0) return;
-  HGLOBAL fresh = BuildUserPaperListBlock(kStrataHighestBuiltInPaper, TRUE, 512, 256);
-  if (!fresh) return;
-  if (g_userPapers) GlobalFree(g_userPapers);
-  g_userPapers = fresh;
+  ze::GlobalBlock fresh = BuildUserPaperListBlock(kStrataHighestBuiltInPaper, TRUE, 512, 256);
+  if (fresh) g_userPapers = std::move(fresh);
 }

@@ -38,9 +38,8 @@ static BOOL DrvConvertDevModeBody(LPWSTR printerName, DEVMODEW* in, DEVMODEW* ou
     r = 0;
     HANDLE printer = nullptr;
     if (printerName && OpenPrinterW(printerName, &printer, nullptr) && printer) {
-      if (HGLOBAL info = GetPrinterDriverAlloc(printer, 2)) {
-        const DataStamp stamp = CurrentStrataStamp(static_cast<const DRIVER_INFO_2W*>(info)->pName);
-        GlobalFree(info);
+      if (const ze::GlobalBlock info{GetPrinterDriverAlloc(printer, 2)}) {
+        const DataStamp stamp = CurrentStrataStamp(static_cast<const DRIVER_INFO_2W*>(info.get())->pName);
         StrataDevmode built;
         if (BuildStrataDefaultForPrinter(&built, printerName, printer, stamp)) {
           std::memcpy(out, &built, sizeof built);

@@ -63,9 +63,9 @@ LONG DeviceInit(PROPSHEETUI_INFO* info, DEVICEPROPERTYHEADER* h, const PRINTER_I
 static LONG DrvDevicePropertySheetsBody(PROPSHEETUI_INFO* info, LPARAM lparam) {
   auto* h = info ? reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit) : nullptr;
   if (!h) return -1;
-  HGLOBAL block = AllocPrinterInfo(h->hPrinter, 2);
+  const ze::GlobalBlock block(AllocPrinterInfo(h->hPrinter, 2));
   if (!block) return 0;
-  const auto* printer = static_cast<const PRINTER_INFO_2W*>(block);
+  const auto* printer = static_cast<const PRINTER_INFO_2W*>(block.get());
   const DataStamp stamp = CurrentStrataStamp(printer->pDriverName);
   LONG result = -1;
   switch (info->Reason) {
@@ -101,7 +101,6 @@ static LONG DrvDevicePropertySheetsBody(PROPSHEETUI_INFO* info, LPARAM lparam) {
       break;
     default: break;
   }
-  GlobalFree(block);
   return result;
 }
 

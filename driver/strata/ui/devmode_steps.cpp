@@ -40,11 +40,10 @@ DataStamp CurrentStrataStamp(LPCWSTR driverName) {
 BOOL BuildStrataDefaultForPrinter(StrataDevmode* out, LPCWSTR device, HANDLE printer, const DataStamp& stamp) {
   if (!out) return FALSE;
   std::memset(out, 0, sizeof *out);
-  HGLOBAL info = GetPrinterDriverAlloc(printer, 2);
+  const ze::GlobalBlock info(GetPrinterDriverAlloc(printer, 2));
   if (!info) return FALSE;
-  const auto* driver = static_cast<const DRIVER_INFO_2W*>(info);
+  const auto* driver = static_cast<const DRIVER_INFO_2W*>(info.get());
   const std::u16string model = driver->pName ? driver->pName : u"";
-  GlobalFree(info);
   if (!BuildStrataDefaultDevmode(out, StrataGetModelCaps(model.c_str()), device, model.c_str())) return FALSE;
   WriteStrataStamp(*out, stamp);
   return TRUE;

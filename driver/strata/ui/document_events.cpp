@@ -303,11 +303,11 @@ void StartDoc(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINT
   // The prefixed name stays within the record's 255 characters.
   std::u16string name = std::u16string(kWatermarkOff) + r.documentName;
   if (name.size() > 255) name.resize(255);
-  HGLOBAL block = GlobalAlloc(GHND, (name.size() + 1) * sizeof(WCHAR));
+  ze::GlobalBlock block(GlobalAlloc(GHND, (name.size() + 1) * sizeof(WCHAR)));
   if (!block) return;
-  std::memcpy(GlobalLock(block), name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-  GlobalUnlock(block);
-  if (!ReplaceDocumentName(printer, dc, doc, block)) GlobalFree(block);
+  std::memcpy(GlobalLock(block.get()), name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+  GlobalUnlock(block.get());
+  ReplaceDocumentName(printer, dc, doc, block);
 }
 
 // "APPNAME=" name ";" ahead of the job's parameters; the old parameters
@@ -426,12 +426,12 @@ int Event(HANDLE printer, HDC dc, int event, PVOID pvIn, PVOID pvOut) {
   ModuleLockHold lock;
   StrataDcRecord* found = GetStrataDcRecord(dc, event, pvIn);
   StrataDcRecord& r = found ? *found : Fallback();
-  HGLOBAL block = AllocPrinterInfo(printer, 2);
+  const ze::GlobalBlock block(AllocPrinterInfo(printer, 2));
   if (!block) {
     if (found && found->useCount > 0) --found->useCount;
     return 1;
   }
-  const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
+  const auto* info = static_cast<const PRINTER_INFO_2W*>(block.get());
   DataStamp stamp{};
   LoadStrataModelData(info->pDriverName, &stamp, FALSE);
   int result = 1;
@@ -452,7 +452,6 @@ int Event(HANDLE printer, HDC dc, int event, PVOID pvIn, PVOID pvOut) {
     default: break;
   }
   if (found && event != DOCUMENTEVENT_DELETEDC && found->useCount > 0) --found->useCount;
-  GlobalFree(block);
   return result;
 }
 

@@ -20,22 +20,22 @@ bool SameBytes(const DEVMODEW* a, const DEVMODEW* b) {
   return n && n == ze::spooler::DevmodeSize(b) && std::memcmp(a, b, n) == 0;
 }
 
-// Stores a fresh default in place of a stale one. The printer information
-// to go on with (read again after the store), or null when that re-read
-// fails. A store that fails keeps the old default: the information never
+// Stores a fresh default in place of a stale one; `block` becomes the
+// printer information read again after the store (empty when that re-read
+// fails). A store that fails keeps the old default: the information never
 // points at the fresh block once this returns.
-HGLOBAL RebuildStaleDefault(DOCUMENTPROPERTYHEADER* h, HGLOBAL block, const DataStamp& stamp) {
-  auto* printer = static_cast<PRINTER_INFO_2W*>(block);
+void RebuildStaleDefault(DOCUMENTPROPERTYHEADER* h, ze::GlobalBlock& block, const DataStamp& stamp) {
+  auto* printer = static_cast<PRINTER_INFO_2W*>(block.get());
   if (!(h->fMode & DM_OUT_BUFFER) || !printer->pDevMode || HasCurrentStrataStamp(printer->pDevMode, stamp))
-    return block;
+    return;
   HANDLE admin = nullptr;
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!h->pszPrinterName || !OpenPrinterW(h->pszPrinterName, &admin, &access) || !admin) return block;
+  if (!h->pszPrinterName || !OpenPrinterW(h->pszPrinterName, &admin, &access) || !admin) return;
   StrataDevmode fresh;
   LPCWSTR name = h->pszPrinterName ? h->pszPrinterName : printer->pPrinterName;
   if (!BuildStrataDefaultForPrinter(&fresh, name, h->hPrinter, stamp)) {
     ClosePrinter(admin);
-    return block;
+    return;
   }
   DEVMODEW* old = printer->pDevMode;
   // The application handed back the old default: nothing of its own in it.
@@ -47,9 +47,7 @@ HGLOBAL RebuildStaleDefault(DOCUMENTPROPERTYHEADER* h, HGLOBAL block, const Data
   const BOOL stored = SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(printer), 0);
   printer->pDevMode = old;
   ClosePrinter(admin);
-  if (!stored) return block;
-  GlobalFree(block);
-  return AllocPrinterInfo(h->hPrinter, 2);
+  if (stored) block.reset(AllocPrinterInfo(h->hPrinter, 2));
 }
 
 }  // namespace
@@ -57,12 +55,12 @@ HGLOBAL RebuildStaleDefault(DOCUMENTPROPERTYHEADER* h, HGLOBAL block, const Data
 static LONG DrvDocumentPropertySheetsBody(PROPSHEETUI_INFO* info, LPARAM lparam) {
   auto* h = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info ? info->lParamInit : lparam);
   if (!h) return -1;
-  HGLOBAL block = AllocPrinterInfo(h->hPrinter, 2);
+  ze::GlobalBlock block(AllocPrinterInfo(h->hPrinter, 2));
   if (!block) return -1;
-  const DataStamp stamp = CurrentStrataStamp(static_cast<const PRINTER_INFO_2W*>(block)->pDriverName);
-  block = RebuildStaleDefault(h, block, stamp);
+  const DataStamp stamp = CurrentStrataStamp(static_cast<const PRINTER_INFO_2W*>(block.get())->pDriverName);
+  RebuildStaleDefault(h, block, stamp);
   if (!block) return -1;
-  const auto* printer = static_cast<const PRINTER_INFO_2W*>(block);
+  const auto* printer = static_cast<const PRINTER_INFO_2W*>(block.get());
   LONG result;
   if (!info) {
     const DWORD outBytes = h->cbOut;
@@ -72,7 +70,6 @@ static LONG DrvDocumentPropertySheetsBody(PROPSHEETUI_INFO* info, LPARAM lparam)
   } else {
     result = DocumentSheetReason(info, lparam, h, printer, stamp);
   }
-  GlobalFree(block);
   return result;
 }
 

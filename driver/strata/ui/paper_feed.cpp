@@ -332,13 +332,14 @@ void StrataBeginPaperListResult(StrataUiState* s, PaperListResult& r) {
 PaperStoreStatus StrataCommitUserPapers(HWND dialog, StrataUiState* s, const PaperListResult& result) {
   // The new list's memory first: without it nothing is written.
   const size_t records = result.finalIds.size() + result.outside.size();
-  HGLOBAL reserve = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(UserPaperHeader) + records * sizeof(UserPaperRecord));
+  ze::GlobalBlock reserve(
+      GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(UserPaperHeader) + records * sizeof(UserPaperRecord)));
   if (!reserve) {
     MessageBoxW(dialog, StrataString(s, kNotStored, 256).c_str(), nullptr, MB_OK | MB_ICONWARNING);
     return PaperStoreStatus::kNoMemory;
   }
   const PaperStoreOutcome o = StorePaperList(MachineIniPath(), StrataUserPaperTable(), result);
-  GlobalFree(reserve);
+  reserve.reset();
   if (o.status == PaperStoreStatus::kNoFreeId) {
     MessageBoxW(dialog, StrataString(s, kRangeFull, 256).c_str(), nullptr, MB_OK | MB_ICONWARNING);
     return o.status;

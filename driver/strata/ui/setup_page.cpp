@@ -862,10 +862,9 @@ std::u16string StrataCoverPrintLine(const StrataUiState* s) {
 }
 
 int StrataWarnDirectPrinting(HWND page, StrataUiState* s) {
-  HGLOBAL block = AllocPrinterInfo(s->printer, 2);
+  const ze::GlobalBlock block(AllocPrinterInfo(s->printer, 2));
   if (!block) return 0;
-  const DWORD attributes = static_cast<const PRINTER_INFO_2W*>(block)->Attributes;
-  GlobalFree(block);
+  const DWORD attributes = static_cast<const PRINTER_INFO_2W*>(block.get())->Attributes;
   if (!(attributes & (PRINTER_ATTRIBUTE_DIRECT | PRINTER_ATTRIBUTE_RAW_ONLY))) return 0;
   MessageBoxW(page, StrataString(s, 4117, 256).c_str(), StrataString(s, 3801).c_str(), MB_OK | MB_ICONWARNING);
   return 1;

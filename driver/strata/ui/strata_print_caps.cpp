@@ -47,13 +47,13 @@ HRESULT AddPageMediaSize(const Build& b) {
   ComPtr<IXMLDOMElement> feature;
   const HRESULT created = CapsAddPickOne(b.c, kStrataSchema.mediaSize, feature.ReleaseAndGetAddressOf());
   StrataPtProvider* p = b.p;
-  HGLOBAL info = p->printer ? AllocPrinterInfo(p->printer, 2) : nullptr;
+  const ze::GlobalBlock info(p->printer ? AllocPrinterInfo(p->printer, 2) : nullptr);
   if (!info) return E_FAIL;
   // The custom size and display unit come from the printer's DEVMODE, only
   // from a whole one of this driver and model.
   WORD customWidth = 0, customLength = 0;
   BOOL inch = FALSE;
-  const DEVMODEW* printerDm = static_cast<const PRINTER_INFO_2W*>(info)->pDevMode;
+  const DEVMODEW* printerDm = static_cast<const PRINTER_INFO_2W*>(info.get())->pDevMode;
   if (printerDm && IsOwnStrataDevmode(printerDm, ze::spooler::DevmodeSize(printerDm))) {
     const auto* own = reinterpret_cast<const StrataDevmode*>(printerDm);
     WCHAR theirs[32] = {}, ours[32] = {};
@@ -124,7 +124,6 @@ HRESULT AddPageMediaSize(const Build& b) {
     p->imageableWidth = basis[0];
     p->imageableLength = basis[1];
   }
-  GlobalFree(info);
   return last;
 }
 

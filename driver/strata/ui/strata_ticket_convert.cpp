@@ -173,13 +173,13 @@ HRESULT TicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULONG inS
   if (out) *out = nullptr;
   if (!ticket || !inSize || !in || !outSize || !out) return E_INVALIDARG;
   p->FindModel();
-  auto* block = static_cast<StrataDevmode*>(GlobalAlloc(GPTR, kStrataDevmodeSize));
-  if (!block) return E_OUTOFMEMORY;
+  ze::GlobalBlock owner(GlobalAlloc(GPTR, kStrataDevmodeSize));
+  if (!owner) return E_OUTOFMEMORY;
+  auto* block = static_cast<StrataDevmode*>(owner.get());
   std::memcpy(block, in, std::min<size_t>(inSize, kStrataDevmodeSize));
   SchemaDoc sd;
   HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) {
-    GlobalFree(block);
     return hr;
   }
   SchemaDocHold hold(sd);
@@ -228,6 +228,6 @@ HRESULT TicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULONG inS
   if (TicketReadScale(v, kScalingNames, &number)) pub.dmScale.set(static_cast<SHORT>(number));
   if (const int colour = TicketReadOutputColor(v, kOutputColorNames)) pub.dmColor.set(static_cast<SHORT>(colour));
   *outSize = kStrataDevmodeSize;
-  *out = &block->pub;
+  *out = &static_cast<StrataDevmode*>(owner.release())->pub;
   return 1;
 }

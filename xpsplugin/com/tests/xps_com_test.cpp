@@ -57,7 +57,7 @@ class XpsComTest : public ::testing::TestWithParam<const char16_t*> {
 
 TEST_P(XpsComTest, ExportsByOrdinalAndTheirRefusals) {
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(7))),
-            reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
+            ze::ProcAddress<void*>(module_, "DllGetClassObject"));
   SetLastError(0);
   EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(99)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));

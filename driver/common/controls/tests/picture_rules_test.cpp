@@ -152,7 +152,7 @@ TEST_F(StrataPictures, ThemedFaceFollowsTheMouse) {
   ze::controls::ReloadThemeFunctionsForTests();
   ASSERT_TRUE(ze::controls::Themes().themed);
   HMODULE fake = LoadLibraryW(u"UxTheme.dll");
-  auto lastState = reinterpret_cast<int (*)()>(GetProcAddress(fake, "ZeThemeLastState"));
+  auto lastState = ze::ProcAddress<int (*)()>(fake, "ZeThemeLastState");
   ASSERT_NE(lastState, nullptr);
   HWND w = CreateWindowExW(0, ZE_BITMAP_CLASS, u"", WS_CHILD | 0x200 | 0x100 | 0x8 | 0x2, 0, 0, 160, 100, page_, nullptr,
                            nullptr, nullptr);

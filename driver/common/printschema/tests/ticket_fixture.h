@@ -61,8 +61,8 @@ inline void LoadProviderModule(HANDLE printer, HMODULE* module, GetClassObjectFn
   ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 2, info.data(), 8192, &needed));
   *module = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
   ASSERT_NE(*module, nullptr);
-  *getClassObject = reinterpret_cast<GetClassObjectFn>(GetProcAddress(*module, "DllGetClassObject"));
-  *canUnload = reinterpret_cast<CanUnloadFn>(GetProcAddress(*module, "DllCanUnloadNow"));
+  *getClassObject = ze::ProcAddress<GetClassObjectFn>(*module, "DllGetClassObject");
+  *canUnload = ze::ProcAddress<CanUnloadFn>(*module, "DllCanUnloadNow");
   ASSERT_NE(*getClassObject, nullptr);
   ASSERT_NE(*canUnload, nullptr);
 }

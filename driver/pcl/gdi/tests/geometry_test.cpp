@@ -257,6 +257,48 @@ TEST_F(BandTest, WholeSheetWithNup) {
   EXPECT_EQ(pdev_->bandObject->sizlBitmap.cx, 400);  // one cell
 }
 
+// Enabled again without a disable between: the first bitmap and buffer are
+// given back (or are the ones in use), never left behind.
+TEST_F(BandTest, EnabledAgainGivesBackTheFirstBand) {
+  ASSERT_NE(PclEnableBandSurface(pdev_), nullptr);
+  BYTE* const firstBuffer = pdev_->bandBuffer;
+  HSURF const firstBitmap = pdev_->bandBitmap;
+  ASSERT_NE(PclEnableBandSurface(pdev_), nullptr);
+  ze::gdi::SurfaceState state{};
+  EXPECT_TRUE(pdev_->bandBitmap == firstBitmap || !ze::gdi::SurfaceStateOf(firstBitmap, &state));
+  EXPECT_TRUE(pdev_->bandBuffer == firstBuffer || GlobalSize(firstBuffer) == 0);
+  EXPECT_EQ(pdev_->surface, pdev_->bandBitmap);
+  PclDisableBandSurface(pdev_);
+  EXPECT_EQ(pdev_->bandBuffer, nullptr);
+}
+
+// A sheet buffer handed on by a reset is the new surface's even when the
+// surface cannot be made: a failed enable gives it back.
+TEST_F(BandTest, HandedBufferGivenBackWhenTheSurfaceFails) {
+  struct Case {
+    const char* name;
+    DWORD width;
+    ULONG failedSurfaces;
+  } cases[] = {{"empty sheet", 0, 0}, {"no bitmap", 400, 1}};
+  for (const Case& c : cases) {
+    pdev_->nupMode = 1;
+    pdev_->nupColumns = pdev_->nupRows = 2;
+    pdev_->sheetWidth = c.width;
+    pdev_->sheetHeight = 1600;
+    auto* handed = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(c.width ? c.width : 1) * 1600 * 3));
+    ASSERT_NE(handed, nullptr);
+    pdev_->bandBuffer = handed;
+    pdev_->status |= kStatusBandBufferTaken;
+    ze::gdi::FailSurfaceCreation(0, c.failedSurfaces);
+    EXPECT_EQ(PclEnableBandSurface(pdev_), nullptr) << c.name;
+    ze::gdi::FailSurfaceCreation(0, 0);
+    EXPECT_EQ(pdev_->status & kStatusBandBufferTaken, 0u) << c.name;
+    EXPECT_EQ(pdev_->bandBuffer, nullptr) << c.name;
+    EXPECT_EQ(GlobalSize(handed), 0u) << c.name;
+    PclDisableBandSurface(pdev_);
+  }
+}
+
 TEST_F(GeometryTest, GuardReportsCategoryAndId) {
   DriverModuleAttach(nullptr, {u"ZEBJ", u"ZEBJ_UM", u"ZEBJ.DAT", ModelDataReader::kGraphics, folder_.c_str()});
   DRVENABLEDATA data{};

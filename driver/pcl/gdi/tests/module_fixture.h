@@ -52,12 +52,12 @@ class ModuleTest : public PrinterTest {
     const std::u16string path = ze::files::ToWindowsPath(ze::spooler::DriverFolder(printer_) + "/ZEBJ_UM.DLL");
     module_ = LoadLibraryW(path.c_str());
     ASSERT_NE(module_, nullptr);
-    enable_ = reinterpret_cast<PFN_Enable>(GetProcAddress(module_, "DrvEnableDriver"));
+    enable_ = ze::ProcAddress<PFN_Enable>(module_, "DrvEnableDriver");
     ASSERT_NE(enable_, nullptr);
     ASSERT_TRUE(enable_(0x20000, sizeof data_, &data_));
   }
   void TearDown() override {
-    reinterpret_cast<PFN_Disable>(GetProcAddress(module_, "DrvDisableDriver"))();
+    ze::ProcAddress<PFN_Disable>(module_, "DrvDisableDriver")();
     FreeLibrary(module_);
     ClosePrinter(mono_);
     PrinterTest::TearDown();

@@ -22,7 +22,7 @@ TEST_F(ModuleTest, DriverEntries) {
   DRVENABLEDATA none{};
   EXPECT_FALSE(enable_(0x10000, sizeof none, &none));
   EXPECT_EQ(none.c, 0u);
-  auto query = reinterpret_cast<PFN_Query>(GetProcAddress(module_, "DrvQueryDriverInfo"));
+  auto query = ze::ProcAddress<PFN_Query>(module_, "DrvQueryDriverInfo");
   DWORD needed = 0, value = 0;
   EXPECT_FALSE(query(1, &value, 2, &needed));
   EXPECT_EQ(needed, 4u);

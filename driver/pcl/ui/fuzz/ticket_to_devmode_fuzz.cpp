@@ -51,7 +51,7 @@ struct Bound {
     if (!GetPrinterDriverW(printer, nullptr, 2, info.data(), 8192, &needed)) std::abort();
     HMODULE ui = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
     using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, LPVOID*);
-    auto get = ui ? reinterpret_cast<GetClassObjectFn>(GetProcAddress(ui, "DllGetClassObject")) : nullptr;
+    auto get = ui ? ze::ProcAddress<GetClassObjectFn>(ui, "DllGetClassObject") : nullptr;
     ComPtr<IClassFactory> factory;
     if (!get || FAILED(get(CLSID_PTProvider, IClassFactory::iid, reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf()))) ||
         FAILED(factory->CreateInstance(nullptr, IPrintTicketProvider::iid, reinterpret_cast<void**>(provider.ReleaseAndGetAddressOf()))))

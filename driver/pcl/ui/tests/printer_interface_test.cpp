@@ -58,10 +58,10 @@ class PrinterInterfaceTest : public ::testing::Test {
     ASSERT_TRUE(GetPrinterDriverW(colour_, nullptr, 2, info.data(), 8192, &needed));
     ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
     ASSERT_NE(ui_, nullptr);
-    convert_ = reinterpret_cast<ConvertFn>(GetProcAddress(ui_, "DrvConvertDevMode"));
-    sheets_ = reinterpret_cast<SheetsFn>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
-    caps_ = reinterpret_cast<CapsFn>(GetProcAddress(ui_, "DrvDeviceCapabilities"));
-    jobAttrs_ = reinterpret_cast<JobAttrsFn>(GetProcAddress(ui_, "DrvQueryJobAttributes"));
+    convert_ = ze::ProcAddress<ConvertFn>(ui_, "DrvConvertDevMode");
+    sheets_ = ze::ProcAddress<SheetsFn>(ui_, "DrvDocumentPropertySheets");
+    caps_ = ze::ProcAddress<CapsFn>(ui_, "DrvDeviceCapabilities");
+    jobAttrs_ = ze::ProcAddress<JobAttrsFn>(ui_, "DrvQueryJobAttributes");
     ASSERT_TRUE(convert_ && sheets_ && caps_ && jobAttrs_);
   }
   void TearDown() override {
@@ -438,7 +438,7 @@ class PropertySheetTest : public PrinterInterfaceTest {
 
   // The printer sheet's entry, made the one the sheet host calls.
   SheetsFn DeviceSheets() {
-    g_sheets = reinterpret_cast<SheetsFn>(GetProcAddress(ui_, "DrvDevicePropertySheets"));
+    g_sheets = ze::ProcAddress<SheetsFn>(ui_, "DrvDevicePropertySheets");
     return g_sheets;
   }
   // The colour printer's installed options as its printer data holds them.

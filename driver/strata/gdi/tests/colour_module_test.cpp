@@ -154,8 +154,8 @@ const Case kCases[] = {
 TEST(StrataColourModule, BandConversionFollowsThePixelRule) {
   HMODULE module = LoadStrataModule(u"ZEHSCMSU.DLL");
   ASSERT_NE(module, nullptr);
-  auto colour = reinterpret_cast<PFN_TranslateStretchToBinary>(GetProcAddress(module, "TranslateStretchRGBBitmapToBinary"));
-  auto gray = reinterpret_cast<PFN_TranslateStretchToBinary>(GetProcAddress(module, "TranslateStretchRGBBitmapToGrayBinary"));
+  auto colour = ze::ProcAddress<PFN_TranslateStretchToBinary>(module, "TranslateStretchRGBBitmapToBinary");
+  auto gray = ze::ProcAddress<PFN_TranslateStretchToBinary>(module, "TranslateStretchRGBBitmapToGrayBinary");
   ASSERT_TRUE(colour && gray);
   unsigned seed = 1;
   for (const Case& c : kCases) {

@@ -76,7 +76,7 @@ struct Page {
     static const char* const kNames[] = {"CopyColorTransformMToH", "FreeColorTransform", "TranslateColors",
                                          "TranslateRGBBitmapBits", "TranslateRGBBitmapToBinary",
                                          "TranslateStretchRGBBitmapToBinary", "TranslateStretchRGBBitmapToGrayBinary"};
-    for (int i = 0; colour && i < 7; ++i) p->colorEntries[i] = reinterpret_cast<void*>(GetProcAddress(colour, kNames[i]));
+    for (int i = 0; colour && i < 7; ++i) p->colorEntries[i] = ze::ProcAddress<void*>(colour, kNames[i]);
     p->colorEntries[kTranslateColors] = reinterpret_cast<void*>(CountingTranslate);
     so.dhpdev = reinterpret_cast<DHPDEV>(p.get());
     so.dhsurf = reinterpret_cast<DHSURF>(p.get());

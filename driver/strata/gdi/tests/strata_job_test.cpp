@@ -284,7 +284,7 @@ TEST_F(StrataJobTest, BandOrdersAndFineModeLines) {
 }
 
 TEST_F(StrataJobTest, BandMemoryShrinksUntilItFits) {
-  auto fail = reinterpret_cast<void(WINAPI*)(ULONG)>(GetProcAddress(um_, "StrataFailBandAllocations"));
+  auto fail = ze::ProcAddress<void(WINAPI*)(ULONG)>(um_, "StrataFailBandAllocations");
   ASSERT_NE(fail, nullptr);
   SetData(u"DrvComp", 0);
   const JobRun whole = Job(Settings(false, -2), {{}});
@@ -479,7 +479,7 @@ TEST_F(StrataJobTest, PrinterDataAndModules) {
   SetText(u"ColorModule3", u"ZEHSCMSU.DLL");
   HMODULE cms = LoadLibraryW(u"ZEHSCMSU.DLL");
   ASSERT_NE(cms, nullptr);
-  auto calls = reinterpret_cast<LONG(WINAPI*)()>(GetProcAddress(cms, "StandinSuperColourCalls"));
+  auto calls = ze::ProcAddress<LONG(WINAPI*)()>(cms, "StandinSuperColourCalls");
   const LONG before = calls();
   EXPECT_TRUE(Job(super, {{{{0, 0, 100, 100}, 0xFF0000}}}).endDoc);
   EXPECT_GT(calls(), before);
@@ -531,8 +531,8 @@ TEST_F(StrataJobTest, TransformBlocksFromEscapes) {
   const std::vector<BYTE> a = block(1), b = block(2);
   HMODULE cms = LoadLibraryW(u"ZEHSCMSU.DLL");
   ASSERT_NE(cms, nullptr);
-  auto last = reinterpret_cast<uint64_t(WINAPI*)()>(GetProcAddress(cms, "StandinLastTransformDigest"));
-  auto digest = reinterpret_cast<uint64_t(WINAPI*)(const void*, DWORD)>(GetProcAddress(cms, "StandinBlockDigest"));
+  auto last = ze::ProcAddress<uint64_t(WINAPI*)()>(cms, "StandinLastTransformDigest");
+  auto digest = ze::ProcAddress<uint64_t(WINAPI*)(const void*, DWORD)>(cms, "StandinBlockDigest");
   ASSERT_TRUE(last && digest);
   const uint64_t da = digest(a.data(), static_cast<DWORD>(a.size())), db = digest(b.data(), static_cast<DWORD>(b.size()));
   ASSERT_NE(da, db);

@@ -100,7 +100,7 @@ class ZehsUmTest : public ::testing::Test {
     HMODULE ui = LoadLibraryW(ze::Utf8ToUtf16(DriverFile(printer, 1)).c_str());
     ASSERT_NE(ui, nullptr);
     using Build = int(WINAPI*)(LPCWSTR, LPCWSTR, BYTE*, void*);
-    auto build = reinterpret_cast<Build>(GetProcAddress(ui, "StrataBuildModelDefault"));
+    auto build = ze::ProcAddress<Build>(ui, "StrataBuildModelDefault");
     std::vector<BYTE> dm(1868);
     ASSERT_EQ(build(ze::Utf8ToUtf16(DriverFile(printer, 2)).c_str(), u"x", dm.data(), nullptr), 1);
     FreeLibrary(ui);
@@ -108,13 +108,13 @@ class ZehsUmTest : public ::testing::Test {
   void Load() {
     um_ = LoadLibraryW(ze::Utf8ToUtf16(DriverFile(colour_, 0)).c_str());
     ASSERT_NE(um_, nullptr);
-    auto enable = reinterpret_cast<PFN_EnableDriver>(GetProcAddress(um_, "DrvEnableDriver"));
+    auto enable = ze::ProcAddress<PFN_EnableDriver>(um_, "DrvEnableDriver");
     ASSERT_TRUE(enable(0x20000, sizeof data_, &data_));
-    devmodeOf_ = reinterpret_cast<PFN_DeviceDevmode>(GetProcAddress(um_, "StrataDeviceDevmode"));
+    devmodeOf_ = ze::ProcAddress<PFN_DeviceDevmode>(um_, "StrataDeviceDevmode");
   }
   void Unload() {
     if (!um_) return;
-    reinterpret_cast<PFN_DisableDriver>(GetProcAddress(um_, "DrvDisableDriver"))();
+    ze::ProcAddress<PFN_DisableDriver>(um_, "DrvDisableDriver")();
     FreeLibrary(um_);
     um_ = nullptr;
   }

@@ -14,7 +14,7 @@ using ze::testing::Put32;
 using ze::testing::ZehsUmTest;
 
 TEST_F(ZehsUmTest, DriverEntries) {
-  auto enable = reinterpret_cast<ze::testing::PFN_EnableDriver>(GetProcAddress(um_, "DrvEnableDriver"));
+  auto enable = ze::ProcAddress<ze::testing::PFN_EnableDriver>(um_, "DrvEnableDriver");
   DRVENABLEDATA data{};
   EXPECT_FALSE(enable(0x1FFFF, sizeof data, &data));
   EXPECT_FALSE(enable(0x20000, 15, &data));
@@ -24,7 +24,7 @@ TEST_F(ZehsUmTest, DriverEntries) {
   ASSERT_EQ(data.c, 25u);
   for (ULONG i = 0; i < 25; ++i) EXPECT_EQ(data.pdrvfn[i].iFunc, order[i]) << i;
 
-  auto query = reinterpret_cast<ze::testing::PFN_QueryInfo>(GetProcAddress(um_, "DrvQueryDriverInfo"));
+  auto query = ze::ProcAddress<ze::testing::PFN_QueryInfo>(um_, "DrvQueryDriverInfo");
   struct Case {
     DWORD query, size;
     BOOL result;

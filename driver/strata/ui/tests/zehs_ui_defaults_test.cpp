@@ -51,13 +51,13 @@ class ZehsUiDefaultsTest : public ::testing::Test {
     ui_ = LoadLibraryW(driver->pConfigFile);
     ASSERT_NE(ui_, nullptr);
     model_ = driver->pName;
-    reset_ = reinterpret_cast<ResetFn>(GetProcAddress(ui_, "StrataResetPage"));
+    reset_ = ze::ProcAddress<ResetFn>(ui_, "StrataResetPage");
     ASSERT_NE(reset_, nullptr);
-    step_ = reinterpret_cast<StepFn>(GetProcAddress(ui_, "StrataDriverSettingStep"));
+    step_ = ze::ProcAddress<StepFn>(ui_, "StrataDriverSettingStep");
     ASSERT_NE(step_, nullptr);
-    auto build = reinterpret_cast<BuildFn>(GetProcAddress(ui_, "StrataBuildModelDefault"));
+    auto build = ze::ProcAddress<BuildFn>(ui_, "StrataBuildModelDefault");
     ASSERT_EQ(build(model_.c_str(), u"strata-defaults", reinterpret_cast<BYTE*>(&dm_), nullptr), 1);
-    auto copy = reinterpret_cast<DefaultsFn>(GetProcAddress(ui_, "StrataCopyModelDefaults"));
+    auto copy = ze::ProcAddress<DefaultsFn>(ui_, "StrataCopyModelDefaults");
     ASSERT_EQ(copy(model_.c_str(), reinterpret_cast<BYTE*>(&saved_)), 1);
   }
   void TearDown() override {
@@ -410,7 +410,7 @@ class ZehsUiSummaryTest : public ZehsUiDefaultsTest {
  protected:
   void SetUp() override {
     ZehsUiDefaultsTest::SetUp();
-    summary_ = reinterpret_cast<SummaryFn>(GetProcAddress(ui_, "StrataSummaryStep"));
+    summary_ = ze::ProcAddress<SummaryFn>(ui_, "StrataSummaryStep");
     ASSERT_NE(summary_, nullptr);
   }
   // wparam and lparam of `message` in the feed.
@@ -484,7 +484,7 @@ class ZehsUiConstraintTest : public ZehsUiDefaultsTest {
  protected:
   void SetUp() override {
     ZehsUiDefaultsTest::SetUp();
-    check_ = reinterpret_cast<ConstraintFn>(GetProcAddress(ui_, "StrataConstraintStep"));
+    check_ = ze::ProcAddress<ConstraintFn>(ui_, "StrataConstraintStep");
     ASSERT_NE(check_, nullptr);
   }
   int Run(int op, std::vector<LONG> args, LONG* out) { return check_(reinterpret_cast<BYTE*>(&dm_), op, args.data(), out); }

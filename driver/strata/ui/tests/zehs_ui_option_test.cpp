@@ -235,7 +235,7 @@ TEST_F(ZehsUiOptionTest, ChoosingOverlaysAndCancel) {
 TEST_F(ZehsUiOptionTest, AChooserKeepsItsRequestWhileAnotherComesAndGoes) {
   WriteOverlays({"1=One!1!0!", "2=Two!2!0!"});
   Open();
-  auto host = reinterpret_cast<HostFn>(GetProcAddress(ui_, "StrataOptionDialogHost"));
+  auto host = ze::ProcAddress<HostFn>(ui_, "StrataOptionDialogHost");
   ASSERT_NE(host, nullptr);
   for (const int second_end : {IDOK, IDCANCEL}) {
     std::vector<BYTE> in = dm_;
@@ -322,7 +322,7 @@ TEST_F(ZehsUiOptionTest, PcEnvironmentUsesTheStrataThresholds) {
     general = Text(d.window, 1731);
     ze::ui::PressButton(d.window, IDCANCEL);
   });
-  auto host = reinterpret_cast<HostFn>(GetProcAddress(ui_, "StrataOptionDialogHost"));
+  auto host = ze::ProcAddress<HostFn>(ui_, "StrataOptionDialogHost");
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(host(dm.data(), 1700, nullptr, printer_), IDCANCEL);
   unsetenv("ZE_SCRIPTED_DISK_FREE_MB");

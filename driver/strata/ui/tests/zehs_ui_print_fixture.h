@@ -86,7 +86,7 @@ class StrataPrintTest : public ::testing::Test {
   }
   template <typename Fn>
   Fn Entry(const char* name) {
-    auto fn = reinterpret_cast<Fn>(GetProcAddress(ui_, name));
+    auto fn = ze::ProcAddress<Fn>(ui_, name);
     EXPECT_NE(fn, nullptr) << name;
     return fn;
   }

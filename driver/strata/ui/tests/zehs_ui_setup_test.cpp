@@ -39,7 +39,7 @@ class ZehsUiSetupTest : public StrataSheetTest {
   // Both sides of one DEVMODE agree: the merge of the graphics side takes
   // what the sheet handed back unchanged.
   void ExpectMergesUnchanged(const std::vector<BYTE>& dm) {
-    auto merge = reinterpret_cast<MergeFn>(GetProcAddress(ui_, "StrataMergeDevmode"));
+    auto merge = ze::ProcAddress<MergeFn>(ui_, "StrataMergeDevmode");
     ASSERT_NE(merge, nullptr);
     std::vector<BYTE> into = dm;
     merge(into.data(), dm.data(), static_cast<DWORD>(dm.size()));
@@ -681,7 +681,7 @@ TEST_F(ZehsUiSetupTest, PapersBeyondTheListedOnesStay) {
 TEST_F(ZehsUiSetupTest, LongEdgeBoxAndGutterItems) {
   Open();
   using StepFn = int(WINAPI*)(const BYTE*, int, DWORD, LONG*, int);
-  auto step = reinterpret_cast<StepFn>(GetProcAddress(ui_, "StrataSetupStep"));
+  auto step = ze::ProcAddress<StepFn>(ui_, "StrataSetupStep");
   ASSERT_NE(step, nullptr);
   struct LongEdge {
     SHORT paper, source;

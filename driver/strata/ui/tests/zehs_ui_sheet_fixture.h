@@ -87,7 +87,7 @@ class StrataSheetTest : public ::testing::Test {
   LPWSTR name() { return const_cast<LPWSTR>(name_.c_str()); }
   template <typename Fn>
   Fn Export(const char* n) {
-    auto f = reinterpret_cast<Fn>(GetProcAddress(ui_, n));
+    auto f = ze::ProcAddress<Fn>(ui_, n);
     EXPECT_NE(f, nullptr) << n;
     return f;
   }
@@ -98,7 +98,7 @@ class StrataSheetTest : public ::testing::Test {
   // accepted unless the script says otherwise through `accept`).
   std::vector<BYTE> Run(const std::vector<BYTE>* in, const std::function<void(HWND)>& script, bool accept = true,
                         int pageControl = 0, DWORD extraMode = 0) {
-    auto sheet = reinterpret_cast<SheetFn>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
+    auto sheet = ze::ProcAddress<SheetFn>(ui_, "DrvDocumentPropertySheets");
     std::vector<BYTE> out(1868, 0), input = in ? *in : std::vector<BYTE>();
     DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, name(),
                              in ? reinterpret_cast<DEVMODEW*>(input.data()) : nullptr,

@@ -73,7 +73,7 @@ TEST_F(ZehsUiTest, LoadsFromTheSamplePrinterAndItsCachesAndDefaultReadBack) {
   HMODULE ui = LoadLibraryW(driver->pConfigFile);
   ASSERT_NE(ui, nullptr);
   using Build = int(WINAPI*)(LPCWSTR, LPCWSTR, BYTE*, DataStamp*);
-  auto build = reinterpret_cast<Build>(GetProcAddress(ui, "StrataBuildModelDefault"));
+  auto build = ze::ProcAddress<Build>(ui, "StrataBuildModelDefault");
   ASSERT_NE(build, nullptr);
   std::vector<BYTE> dm(1868);
   DataStamp stamp{};
@@ -90,7 +90,7 @@ TEST_F(ZehsUiTest, LoadsFromTheSamplePrinterAndItsCachesAndDefaultReadBack) {
 
   // A fresh process reads the caches and builds the same default.
   ui = LoadLibraryW(driver->pConfigFile);
-  build = reinterpret_cast<Build>(GetProcAddress(ui, "StrataBuildModelDefault"));
+  build = ze::ProcAddress<Build>(ui, "StrataBuildModelDefault");
   std::vector<BYTE> again(1868);
   ASSERT_EQ(build(driver->pName, u"printer-strata-gdi", again.data(), nullptr), 1);
   EXPECT_EQ(again, dm);

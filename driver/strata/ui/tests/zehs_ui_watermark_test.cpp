@@ -55,9 +55,9 @@ class StrataWatermarkTest : public ::testing::Test {
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
     ui_ = LoadLibraryW(driver->pConfigFile);
     ASSERT_NE(ui_, nullptr);
-    host_ = reinterpret_cast<HostFn>(GetProcAddress(ui_, "StrataWatermarkDialogHost"));
+    host_ = ze::ProcAddress<HostFn>(ui_, "StrataWatermarkDialogHost");
     ASSERT_NE(host_, nullptr);
-    auto build = reinterpret_cast<BuildFn>(GetProcAddress(ui_, "StrataBuildModelDefault"));
+    auto build = ze::ProcAddress<BuildFn>(ui_, "StrataBuildModelDefault");
     const std::u16string model = driver->pName;
     ASSERT_EQ(build(model.c_str(), u"strata-watermarks", reinterpret_cast<BYTE*>(&dm_), nullptr), 1);
     ze::ui::RequireDialogScripts(true);

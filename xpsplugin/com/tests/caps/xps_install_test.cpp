@@ -111,7 +111,7 @@ TEST_F(XpsInstallTest, TheModelsColourPluginIsRegisteredAndStaysUsable) {
   HMODULE module = LoadLibraryW(path);
   ASSERT_TRUE(module);
   using Unregister = HRESULT(STDMETHODCALLTYPE*)();
-  auto unregister = reinterpret_cast<Unregister>(GetProcAddress(module, "DllUnregisterServer"));
+  auto unregister = ze::ProcAddress<Unregister>(module, "DllUnregisterServer");
   ASSERT_TRUE(unregister);
   EXPECT_EQ(unregister(), S_OK);
   FreeLibrary(module);
