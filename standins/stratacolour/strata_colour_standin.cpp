@@ -22,9 +22,9 @@
 // transform differs from the previous conversion's "colour convert DIGEST"
 // (0 for none); StandinLastTransformDigest tells in-process tests the same.
 //
-// A band's rows convert in pieces on the calling thread and a small pool of
-// the module's own (row_workers.h): each row writes only its own lines, so
-// the planes are the same however the pieces fall.
+// A band's rows convert in pieces on the calling thread and the platform's
+// worker pool: each row writes only its own lines, so the planes are the
+// same however the pieces fall.
 
 #include <algorithm>
 #include <array>
@@ -44,8 +44,8 @@
 #include "platform/base/types.h"
 #include "platform/gdi/engine.h"
 #include "platform/system/version.h"
+#include "platform/system/worker_pool.h"
 #include "platform/trace/trace.h"
-#include "standins/stratacolour/row_workers.h"
 
 namespace {
 
@@ -399,11 +399,15 @@ DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, cons
   const int helpers = linesApart ? std::min<int>({ZeWorkerThreads() - 1, kMostHelpers, static_cast<int>(std::min<size_t>(pieces, 64)) - 1}) : 0;
   if (helpers <= 0) return ConvertRows(cv, y0, y1);
   std::atomic<DWORD> mask{0};
-  stratacolour::RunPieces(pieces, helpers, [&](size_t piece) {
-    const LONG from = y0 + static_cast<LONG>(piece * perPiece);
-    const LONG to = static_cast<LONG>(std::min<size_t>(lines, (piece + 1) * perPiece)) + y0;
-    mask.fetch_or(ConvertRows(cv, from, to), std::memory_order_relaxed);
-  });
+  std::atomic<size_t> next{0};
+  const auto convert = [&] {
+    for (size_t piece; (piece = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+      const LONG from = y0 + static_cast<LONG>(piece * perPiece);
+      const LONG to = static_cast<LONG>(std::min<size_t>(lines, (piece + 1) * perPiece)) + y0;
+      mask.fetch_or(ConvertRows(cv, from, to), std::memory_order_relaxed);
+    }
+  };
+  ze::RunWithHelpers(helpers, [&](int) { convert(); }, convert);
   return mask.load(std::memory_order_relaxed);
 }
 

@@ -3,121 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/system/version.h"
+#include "platform/system/worker_pool.h"
 
 namespace zepxps {
 
 namespace {
 
 std::atomic<int> g_threadCap{0};
-
-// A call's offer of work to the pool: body(0) .. body(helpers - 1), each
-// taken by a pool thread that comes free, or withdrawn by the caller once it
-// has done the work itself.
-struct Offer {
-  const std::function<void(int helper)>* body = nullptr;
-  int helpers = 0;
-  int taken = 0;    // helpers handed to threads
-  int running = 0;  // taken and not yet returned
-  std::condition_variable done;
-};
-
-thread_local bool t_poolThread = false;
-
-// Threads started once per process as the work first needs them, instead
-// of a start and a join at every call: a page makes hundreds of calls. The
-// callers never wait for a helper that has not started, so a pool that is
-// slow to wake (a loaded machine) or short of threads only costs the
-// parallelism, never progress. A call from a pool thread runs on it alone.
-class WorkerPool {
- public:
-  ~WorkerPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) {
-      if (t.get_id() == std::this_thread::get_id())
-        t.detach();
-      else
-        t.join();
-    }
-  }
-
-  void Post(Offer& offer) {
-    if (offer.helpers <= 0) return;
-    {
-      std::lock_guard lock(mutex_);
-      Grow(offer.helpers);
-      offers_.push_back(&offer);
-    }
-    if (offer.helpers == 1)
-      wake_.notify_one();
-    else
-      wake_.notify_all();
-  }
-
-  // Withdraws what no thread took, then waits for the taken helpers.
-  void Finish(Offer& offer) {
-    std::unique_lock lock(mutex_);
-    if (offer.taken < offer.helpers) {
-      offers_.erase(std::find(offers_.begin(), offers_.end(), &offer));
-      offer.helpers = offer.taken;
-    }
-    offer.done.wait(lock, [&] { return offer.running == 0; });
-  }
-
- private:
-  static constexpr size_t kMaxThreads = 256;
-
-  // Under mutex_. A thread that cannot start leaves the work to the others.
-  void Grow(int wanted) {
-    const size_t target = std::min(static_cast<size_t>(wanted), kMaxThreads);
-    while (threads_.size() < target) {
-      try {
-        threads_.emplace_back([this] { Loop(); });
-      } catch (const std::system_error&) {
-        return;
-      }
-    }
-  }
-
-  void Loop() {
-    t_poolThread = true;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stop_ || !offers_.empty(); });
-      if (stop_) return;
-      Offer* offer = offers_.front();
-      const int helper = offer->taken++;
-      if (offer->taken == offer->helpers) offers_.pop_front();
-      ++offer->running;
-      lock.unlock();
-      (*offer->body)(helper);
-      lock.lock();
-      // The caller may free the offer as soon as it sees this, under the lock.
-      if (--offer->running == 0) offer->done.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Offer*> offers_;  // offers with helpers left to take, oldest first
-  std::vector<std::thread> threads_;
-  bool stop_ = false;
-};
-
-WorkerPool& Pool() {
-  static WorkerPool pool;
-  return pool;
-}
 
 }  // namespace
 
@@ -134,7 +30,7 @@ void RunBandsInOrder(int count, int workers, int ahead, const std::function<void
   if (count <= 0) return;
   workers = std::clamp(workers, 1, count);
   ahead = std::max(ahead, workers);
-  if (workers == 1 || t_poolThread) {
+  if (workers == 1 || ze::OnWorkerThread()) {
     for (int band = 0; band < count; ++band) {
       code(0, band);
       if (!take(band)) return;
@@ -171,41 +67,46 @@ void RunBandsInOrder(int count, int workers, int ahead, const std::function<void
       coded(band);
     }
   };
-  Offer offer;
-  offer.body = &work;
-  offer.helpers = workers - 1;
-  Pool().Post(offer);
-
   // Between takes the calling thread codes a band itself while the one it
   // waits for is not ready, so that the bands never wait for a helper.
-  for (int band = 0; band < count; ++band) {
-    for (;;) {
-      std::unique_lock lock(mutex);
-      if (ready[static_cast<size_t>(band % ahead)] == band) break;
-      if (!claim()) {
-        changed.wait(lock, [&] { return ready[static_cast<size_t>(band % ahead)] == band; });
-        break;
+  const auto own = [&] {
+    // However the caller's loop ends, the helpers stop claiming bands.
+    struct StopAll {
+      std::mutex& mutex;
+      std::condition_variable& changed;
+      bool& stop;
+      ~StopAll() {
+        {
+          std::lock_guard lock(mutex);
+          stop = true;
+        }
+        changed.notify_all();
       }
-      const int mine = next++;
-      lock.unlock();
-      code(0, mine);
-      coded(mine);
+    } stopAll{mutex, changed, stop};
+    for (int band = 0; band < count; ++band) {
+      for (;;) {
+        std::unique_lock lock(mutex);
+        if (ready[static_cast<size_t>(band % ahead)] == band) break;
+        if (!claim()) {
+          changed.wait(lock, [&] { return ready[static_cast<size_t>(band % ahead)] == band; });
+          break;
+        }
+        const int mine = next++;
+        lock.unlock();
+        code(0, mine);
+        coded(mine);
+      }
+      const bool more = take(band);
+      {
+        std::lock_guard lock(mutex);
+        taken = band + 1;
+        if (!more) stop = true;
+      }
+      changed.notify_all();
+      if (!more) break;
     }
-    const bool more = take(band);
-    {
-      std::lock_guard lock(mutex);
-      taken = band + 1;
-      if (!more) stop = true;
-    }
-    changed.notify_all();
-    if (!more) break;
-  }
-  {
-    std::lock_guard lock(mutex);
-    stop = true;
-  }
-  changed.notify_all();
-  Pool().Finish(offer);
+  };
+  ze::RunWithHelpers(workers - 1, work, own);
 }
 
 int RowRangeWorkers(long long pixels) {
@@ -216,7 +117,7 @@ int RowRangeWorkers(long long pixels) {
 void RunRowRanges(int rows, int workers, const std::function<void(int, int)>& run) {
   if (rows <= 0) return;
   workers = std::clamp(workers, 1, rows);
-  if (workers == 1 || t_poolThread) {
+  if (workers == 1 || ze::OnWorkerThread()) {
     run(0, rows);
     return;
   }
@@ -228,12 +129,7 @@ void RunRowRanges(int rows, int workers, const std::function<void(int, int)>& ru
   const std::function<void(int)> work = [&](int) {
     for (int r; (r = next.fetch_add(1, std::memory_order_relaxed)) < ranges;) run(first(r), first(r + 1));
   };
-  Offer offer;
-  offer.body = &work;
-  offer.helpers = workers - 1;
-  Pool().Post(offer);
-  work(0);
-  Pool().Finish(offer);
+  ze::RunWithHelpers(workers - 1, work, [&] { work(0); });
 }
 
 }  // namespace zepxps

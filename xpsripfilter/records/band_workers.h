@@ -1,7 +1,7 @@
 // Finished bands of a rendered page halftoned and coded on worker threads,
 // their output taken on the calling thread in band order; the renderer uses
 // the same workers for bands of rows that it computes independently. The
-// worker threads are started once per process and kept.
+// threads are the platform's worker pool.
 #pragma once
 
 #include <functional>
