@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
@@ -115,7 +116,7 @@ PageBuilder::PageBuilder(IFixedPage* page, const PageRenderParams& render, const
 PageBuilder::~PageBuilder() {
   stack_.reset();
   resources_.reset();
-  raster_.reset();
+  DropRaster(&raster_);
   DestroyAllMemPools();
 }
 
@@ -236,7 +237,7 @@ void PageBuilder::RenderFixedPage() {
 bool PageBuilder::ColourFailed() {
   const HRESULT failure = resources_->ColourFailure();
   if (SUCCEEDED(failure)) return false;
-  raster_.reset();
+  DropRaster(&raster_);
   RecordStage(XpsFail(static_cast<uint32_t>(failure)), u"ContextColor");
   return true;
 }
@@ -261,6 +262,13 @@ size_t GroupLayerBudgetBytes(LONG width, LONG height) {
 
 }  // namespace
 
+void PageBuilder::DropRaster(std::unique_ptr<PageRaster>* raster) {
+  if (!*raster) return;
+  if (drawing_told_ && hooks_ && hooks_->dropped) hooks_->dropped();
+  drawing_told_ = false;
+  raster->reset();
+}
+
 // The composite onto the printable area's raster: one ink byte a pixel on a
 // grey page, four (C, M, Y, K; 0 no ink) on a colour page. A raster that
 // cannot be made or a component that fails to render fails the page.
@@ -273,9 +281,16 @@ void PageBuilder::RasterizeComposite(zepvector::Vector_PolygonComponent& composi
   const size_t budget = GroupLayerBudgetBytes(width, height);
   zepvector::GroupLayerBudget::Scope group_layers(budget);
   auto raster = std::make_unique<PageRaster>();
-  const ResultPair r = RasterizePage(composite, &x, &y, grey_, false, &image, width * 96.0 / xres,
-                                     height * 96.0 / yres, xres, yres, &raster->memory);
   const int bpp = grey_ ? 1 : 4;
+  // A reader of the raster while it is drawn sees it as the page output will.
+  const std::function<void(BYTE*)> started = [&](BYTE* data) {
+    if (!hooks_->started) return;
+    drawing_told_ = true;
+    hooks_->started(RenderedPage{data, width, height, bpp, xres, yres, width, height});
+  };
+  const ResultPair r = RasterizePage(composite, &x, &y, grey_, false, &image, width * 96.0 / xres,
+                                     height * 96.0 / yres, xres, yres, &raster->memory,
+                                     hooks_ ? &hooks_->rows : nullptr, hooks_ ? &started : nullptr);
   const ImagePlane* plane = image ? image->colorPlane : nullptr;
   const bool sized = plane && plane->data && plane->data == raster->memory.Data() && plane->width == width &&
                      plane->height == height && plane->bytesPerPixel == bpp;
@@ -296,6 +311,7 @@ void PageBuilder::RasterizeComposite(zepvector::Vector_PolygonComponent& composi
                         " its group layers may hold (ZE_GROUP_LAYER_BUDGET_MB)";
   }
   ImageBuffer::Delete(&image);
+  DropRaster(&raster);
 }
 
 // ---- SAX handlers ----

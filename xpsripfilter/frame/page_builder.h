@@ -15,6 +15,7 @@
 #include "xpsripfilter/frame/failure_text.h"
 #include "xpsripfilter/memory/page_raster_memory.h"
 #include "xpsripfilter/records/page_settings.h"
+#include "xpsripfilter/records/raster_rows.h"
 #include "xpsripfilter/records/pipeline_interfaces.h"
 #include "xpsripfilter/markup/element_model.h"
 #include "xpsripfilter/markup/page_resources.h"
@@ -75,6 +76,8 @@ class PageBuilder {
   void OnAttributeId(int id, std::u16string_view qname, std::u16string_view value);
   void OnEndElementId(int id, std::u16string_view qname);
   void RenderFixedPage();
+  // Told as the raster is drawn (none: nobody reads it before the page ends).
+  void SetDrawingHooks(PageDrawingHooks* hooks) { hooks_ = hooks; }
 
   uint32_t FailureCode() const { return failure_code_; }
   uint32_t FailureValue() const { return failure_value_; }
@@ -98,8 +101,12 @@ class PageBuilder {
   LONG GetResolutionX() const { return raster_ ? static_cast<LONG>(raster_->x_resolution) : 0; }
   LONG GetResolutionY() const { return raster_ ? static_cast<LONG>(raster_->y_resolution) : 0; }
   LONG GetBytesPerPixel() const { return raster_ ? (raster_->bytes_per_pixel == 4 ? 4 : 1) : 0; }
-  // Hands the raster's memory over (the raster stays described, empty).
-  PageRasterMemory TakeRasterMemory() { return raster_ ? std::move(raster_->memory) : PageRasterMemory(); }
+  // Hands the raster's memory over (the raster stays described, empty),
+  // and with it the stopping of any reader of it.
+  PageRasterMemory TakeRasterMemory() {
+    drawing_told_ = false;
+    return raster_ ? std::move(raster_->memory) : PageRasterMemory();
+  }
 
   ElementStack& Stack() { return *stack_; }
   wdkw::XPSDrvPPM& Resources() { return *resources_; }
@@ -112,6 +119,8 @@ class PageBuilder {
   void RecordStage(const XpsStatus& s, std::u16string_view stage);
   void RasterizeComposite(zepvector::Vector_PolygonComponent& composite, LONG width, LONG height, LONG xres, LONG yres);
   bool ColourFailed();
+  // Releases a raster the page does not hand over; a reader told of it has stopped first.
+  void DropRaster(std::unique_ptr<PageRaster>* raster);
 
   IFixedPage* page_;
   std::unique_ptr<ElementStack> stack_;
@@ -129,6 +138,8 @@ class PageBuilder {
   BYTE rasterizer_flag_;
   double clip_width_ = 0, clip_height_ = 0;
   bool grey_ = false;
+  PageDrawingHooks* hooks_ = nullptr;
+  bool drawing_told_ = false;  // hooks_->started was called for the raster
 };
 
 // The content handler base: answers every event with S_OK.

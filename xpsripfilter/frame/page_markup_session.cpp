@@ -10,7 +10,8 @@
 
 namespace zepxps {
 
-HRESULT PageRenderSession::ParseMarkup(const PageRenderParams& render, const PageColorParams& color) {
+HRESULT PageRenderSession::ParseMarkup(const PageRenderParams& render, const PageColorParams& color,
+                                       PageDrawingHooks* hooks) {
   ReleaseHandler();
   failure_ = 0;
   failure_detail_ = PageFailure();
@@ -24,6 +25,7 @@ HRESULT PageRenderSession::ParseMarkup(const PageRenderParams& render, const Pag
   } catch (const CXDException& e) {
     return e.Result();
   }
+  handler->Builder().SetDrawingHooks(hooks);
   ComPtr<IPrintReadStream> read;
   hr = page_->GetStream(read.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) {

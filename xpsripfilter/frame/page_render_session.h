@@ -8,6 +8,7 @@
 #include "xpsripfilter/memory/page_raster_memory.h"
 #include "xpsripfilter/records/page_settings.h"
 #include "xpsripfilter/records/pipeline_interfaces.h"
+#include "xpsripfilter/records/raster_rows.h"
 #include "xpsripfilter/records/rendered_page.h"
 
 namespace zepxps {
@@ -15,8 +16,10 @@ namespace zepxps {
 class PageRenderSession {
  public:
   void Init(IFixedPage* page) { page_ = page, parsed_ = false, taken_ = false; }
-  // Parses the page's markup and renders it.
-  HRESULT ParseMarkup(const PageRenderParams& render, const PageColorParams& color);
+  // Parses the page's markup and renders it, telling `hooks` (when given)
+  // how the drawing goes.
+  HRESULT ParseMarkup(const PageRenderParams& render, const PageColorParams& color,
+                      PageDrawingHooks* hooks = nullptr);
   // Once per page; false when nothing was parsed or the page was taken.
   bool TakeRenderedPage(RenderedPage* out);
   void ReleaseRenderedPage() { taken_ = false; }

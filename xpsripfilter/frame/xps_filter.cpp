@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "platform/com/variant.h"
 #include "platform/files/folders.h"
@@ -267,9 +268,37 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
 
   PageRenderSession session;
   session.Init(part);
-  const HRESULT parsed = session.ParseMarkup(render, color);
+  // Halftones are prepared once a page, by the first that needs them: the
+  // page output as drawing starts, else the page's end.
+  int halftones = -1;
+  const auto halftones_ready = [&] {
+    if (halftones < 0) halftones = PrepareHalftones() ? 1 : 0;
+    return halftones == 1;
+  };
+  // The page output may start on the raster's first rows while the rest is
+  // drawn; it stops before the raster goes, whatever ends the page.
+  PageDrawingHooks drawing;
+  bool started = false;
+  const auto stop = [&] {
+    drawing.rows.End(false);
+    if (started) output_->StopPageRaster();
+    started = false;
+  };
+  drawing.started = [&](const RenderedPage& raster) {
+    if (!halftones_ready()) return;
+    color_page_ = settings_.page.color;
+    started = output_->StartPageRaster(OutputJob(), raster, render, &drawing.rows);
+  };
+  drawing.dropped = stop;
+  struct StopAtExit {
+    const std::function<void()> stop;
+    ~StopAtExit() { stop(); }
+  } stop_at_exit{stop};  // before the session releases the raster
+
+  const HRESULT parsed = session.ParseMarkup(render, color, &drawing);
   RenderedPage page;
   if (!session.TakeRenderedPage(&page) || !page.data) {
+    stop();
     // A page that could not be drawn fails with the builder's code (its
     // first failure), else with the markup reader's.
     const uint32_t failure = session.BuilderFailure();
@@ -282,7 +311,8 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
   }
   // A page without halftones cannot print: fail it rather than drop it from
   // a job that reports success.
-  if (!PrepareHalftones()) {
+  if (!halftones_ready()) {
+    stop();
     session.ReleaseRenderedPage();
     session.ReleaseHandler();
     PageFailure why;
@@ -290,11 +320,13 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
     failure_text_ = DescribePageFailure(PageUri(part), why, kHalftonesUnavailable);
     return kHalftonesUnavailable;
   }
+  drawing.rows.End(true);
   color_page_ = settings_.page.color;
   const PageOutputJob job = OutputJob();
   output_->WritePageHeader(job);
   output_->WritePageSetup(job, render);
   const HRESULT hr = output_->WritePageRaster(job, page, render);
+  started = false;  // written
   session.ReleaseRenderedPage();
   session.ReleaseHandler();
   if (FAILED(hr)) failure_text_ = DescribePageFailure(PageUri(part), PageFailure(), hr);

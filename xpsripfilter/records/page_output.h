@@ -9,6 +9,7 @@
 #include "xpsripfilter/records/output_buffer.h"
 #include "xpsripfilter/records/page_settings.h"
 #include "xpsripfilter/records/pjl_header.h"
+#include "xpsripfilter/records/raster_rows.h"
 #include "xpsripfilter/records/rendered_page.h"
 
 namespace zepxps {
@@ -38,8 +39,20 @@ class PageOutput {
   virtual void WritePageHeader(const PageOutputJob& job) = 0;
   // The page-language set-up of a page (nothing when the page flags are 0).
   virtual void WritePageSetup(const PageOutputJob& job, const PageRenderParams& params) = 0;
-  // The page raster, then a flush of the output buffer. A failure fails the
-  // page, and with it the job.
+  // While the page is drawn: work on the raster's rows as `finished`
+  // declares them final, writing nothing before WritePageRaster. False when
+  // the flavour waits for the whole page instead. The raster stays until
+  // WritePageRaster or StopPageRaster, and the mark ends before either.
+  virtual bool StartPageRaster(const PageOutputJob&, const RenderedPage&, const PageRenderParams&,
+                               RasterRowMark* /*finished*/) {
+    return false;
+  }
+  // A started page that will not be written: its work stops and nothing is
+  // written. Nothing happens without one.
+  virtual void StopPageRaster() {}
+  // The page raster, then a flush of the output buffer; a started page is
+  // finished and written as it would have been written whole. A failure
+  // fails the page, and with it the job.
   virtual HRESULT WritePageRaster(const PageOutputJob& job, const RenderedPage& page,
                                const PageRenderParams& params) = 0;
   // The end of a PJL job (nothing unless a header was written).

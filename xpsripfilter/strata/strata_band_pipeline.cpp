@@ -16,6 +16,7 @@
 
 #include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/records/band_workers.h"
+#include "xpsripfilter/records/raster_rows.h"
 #include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/records/strata_stream.h"
 
@@ -96,6 +97,7 @@ void WINAPI OutputJbigStripeToStream(const void* data, DWORD total, void* user) 
 }
 
 constexpr int kMaxHalftoneWorkers = 8;
+constexpr int kDrawingHalftoneWorkers = 2;
 constexpr int kCoderBuffers = 2;  // band buffers a plane's encoder may hold
 constexpr int kNoFailure = INT_MAX;
 
@@ -118,7 +120,30 @@ class BandPipeline {
     for (void* block : blocks_) release_(block);
   }
 
+  // The whole page, as RunStrataBandPipeline answers.
   HRESULT Run();
+
+  // A page begun while it is drawn: Prepare (nothing written: S_OK, or
+  // what Run would answer), RunBands on a thread of its own, then either
+  // OpenWriting, the join and Finish on the page output's thread (the
+  // records as Run writes them), or StopCoding, the join and Abandon
+  // (nothing written).
+  HRESULT Prepare();
+  // Halftones and codes the bands in order, each once the mark declares its
+  // rows final (all at once without a mark), until the page ends, fails or
+  // a take fails.
+  void RunBands(RasterRowMark* rows);
+  // Whether bands can be coded before the page's records are written: the
+  // encoders keep what they make until then.
+  bool CodesAhead() const { return threaded_ && job_.jbig.Active(); }
+  // The page's start, then what RunBands coded, as it comes; the band
+  // thread's join is the caller's, between the two calls.
+  void OpenWriting();
+  HRESULT Finish();
+  // No band is handed over or coded from here on.
+  void StopCoding();
+  // Ends the encoders once no band thread runs; nothing is written.
+  void Abandon();
 
  private:
   // A halftoned band waiting to be taken, and the trace numbers its rows sent.
@@ -187,6 +212,8 @@ class BandPipeline {
   // coded and written, those after it are not.
   int fail_at_ = kNoFailure;
   bool page_started_ = false;
+  bool writing_ = false;  // under mutex_: coded stripes may go to the job
+  bool bands_ok_ = true;  // no take failed
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -419,54 +446,88 @@ bool BandPipeline::Take(int band, Slot& slot) {
     lock.unlock();
     changed_.notify_all();
   }
+  {
+    std::lock_guard lock(mutex_);
+    if (!writing_) return !Failed();  // the stripes wait in results_
+  }
   return WriteCoded();
 }
 
-HRESULT BandPipeline::Run() {
+HRESULT BandPipeline::Prepare() {
   bands_ = static_cast<int>(g_.plane_height / kStrataBlockLines);
   if (!AllocateBuffers()) return E_OUTOFMEMORY;
   if (!StartEncoders()) return E_FAIL;
-  WritePageStart();
-
+  if (!CodesAhead()) return S_OK;
   int started = 0;
-  if (threaded_ && job_.jbig.Active()) {
-    for (int p = first_plane_; p < 4; ++p) {
-      try {
-        coders_[p].thread = std::thread(&BandPipeline::CodePlane, this, p);
-        ++started;
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    if (started < Planes()) {
-      // Without every plane's thread the planes are coded here instead.
-      {
-        std::lock_guard lock(mutex_);
-        fail_at_ = -1;
-      }
-      changed_.notify_all();
-      for (int p = first_plane_; p < 4; ++p)
-        if (coders_[p].thread.joinable()) coders_[p].thread.join();
-      fail_at_ = kNoFailure;
-      threaded_ = false;
-      workers_.resize(1);
+  for (int p = first_plane_; p < 4; ++p) {
+    try {
+      coders_[p].thread = std::thread(&BandPipeline::CodePlane, this, p);
+      ++started;
+    } catch (const std::system_error&) {
+      break;
     }
   }
+  if (started < Planes()) {
+    // Without every plane's thread the planes are coded here instead.
+    {
+      std::lock_guard lock(mutex_);
+      fail_at_ = -1;
+    }
+    changed_.notify_all();
+    for (int p = first_plane_; p < 4; ++p)
+      if (coders_[p].thread.joinable()) coders_[p].thread.join();
+    fail_at_ = kNoFailure;
+    threaded_ = false;
+    workers_.resize(1);
+  }
+  return S_OK;
+}
 
+void BandPipeline::RunBands(RasterRowMark* rows) {
   // Bands run until the planes hold every line their headers declare, white
   // past the rendered lines (at 2 bits the rendered lines end up to three
   // bands before the plane does).
   const int ahead = static_cast<int>(slots_.size());
-  bool ok = true;
-  RunBandsInOrder(
-      bands_, static_cast<int>(workers_.size()), ahead,
-      [&](int worker, int band) {
-        HalftoneBand(workers_[static_cast<size_t>(worker)], slots_[static_cast<size_t>(band % ahead)],
-                     static_cast<DWORD>(band) * g_.band_page_lines);
-      },
-      [&](int band) { return ok = Take(band, slots_[static_cast<size_t>(band % ahead)]); });
+  const LONG rendered = job_.page->printable_height;
+  for (int first = 0; first < bands_ && bands_ok_;) {
+    int last = bands_;
+    if (rows) {
+      const LONG need = std::min<LONG>(rendered, static_cast<LONG>((first + 1) * g_.band_page_lines));
+      const LONG final_rows = rows->WaitFor(need);
+      if (final_rows < 0) {
+        bands_ok_ = false;  // the page failed: its raster goes
+        return;
+      }
+      if (final_rows < rendered) last = static_cast<int>(final_rows / static_cast<LONG>(g_.band_page_lines));
+    }
+    // While the page is drawn its drawing wants the workers: two halftone
+    // enough to keep the planes' encoders busy.
+    const int workers = last < bands_ ? std::min(kDrawingHalftoneWorkers, static_cast<int>(workers_.size()))
+                                      : static_cast<int>(workers_.size());
+    RunBandsInOrder(
+        last - first, workers, ahead,
+        [&](int worker, int band) {
+          band += first;
+          HalftoneBand(workers_[static_cast<size_t>(worker)], slots_[static_cast<size_t>(band % ahead)],
+                       static_cast<DWORD>(band) * g_.band_page_lines);
+        },
+        [&](int band) {
+          band += first;
+          return bands_ok_ = Take(band, slots_[static_cast<size_t>(band % ahead)]);
+        });
+    first = last;
+  }
+}
 
-  if (threaded_ && job_.jbig.Active()) {
+void BandPipeline::OpenWriting() {
+  WritePageStart();
+  std::lock_guard lock(mutex_);
+  writing_ = true;
+}
+
+HRESULT BandPipeline::Finish() {
+  bool ok = bands_ok_;
+  if (CodesAhead()) {
     // The encoders finish the bands they hold (or stop at a failure).
     if (!ok) {
       // Bands stopped coming: the encoders end with what they hold.
@@ -476,7 +537,9 @@ HRESULT BandPipeline::Run() {
     changed_.notify_all();
     for (int p = first_plane_; p < 4; ++p)
       if (coders_[p].thread.joinable()) coders_[p].thread.join();
-    if (ok) ok = WriteCoded() && written_ == bands_ * Planes();
+    // Every stripe before a refused one goes, however far the takes wrote.
+    const bool wrote = WriteCoded();
+    ok = ok && wrote && written_ == bands_ * Planes();
   }
   EndEncoders();
   BYTE end[sizeof(StrataEndRecord)];
@@ -484,6 +547,29 @@ HRESULT BandPipeline::Run() {
   job_.out->Append(end, sizeof end);
   job_.out->Flush();
   return ok ? S_OK : E_FAIL;
+}
+
+void BandPipeline::StopCoding() {
+  {
+    std::lock_guard lock(mutex_);
+    fail_at_ = -1;
+  }
+  changed_.notify_all();
+}
+
+void BandPipeline::Abandon() {
+  StopCoding();
+  for (int p = first_plane_; p < 4; ++p)
+    if (coders_[p].thread.joinable()) coders_[p].thread.join();
+  EndEncoders();  // nothing goes to the job: the page was not started there
+}
+
+HRESULT BandPipeline::Run() {
+  const HRESULT hr = Prepare();
+  if (FAILED(hr)) return hr;
+  OpenWriting();
+  RunBands(nullptr);
+  return Finish();
 }
 
 }  // namespace
@@ -526,6 +612,65 @@ HRESULT RunStrataBandPipeline(const StrataBandJob& job) {
   StrataPlaneGeometry geometry;
   if (!ComputeStrataPlaneGeometry(*job.page, job.bits_per_pixel, &geometry)) return E_INVALIDARG;
   return BandPipeline(job, geometry).Run();
+}
+
+}  // namespace zepxps
+
+namespace zepxps {
+
+class StrataEarlyBands::Pipeline : public BandPipeline {
+ public:
+  using BandPipeline::BandPipeline;
+};
+
+std::unique_ptr<StrataEarlyBands> StrataEarlyBands::Start(const StrataBandJob& job, RasterRowMark* finished) {
+  // What RunStrataBandPipeline refuses is refused there, with its trace.
+  if (!finished || !job.out || !job.page || !job.page->data || !job.halftone || !job.jbig.Active()) return nullptr;
+  if (job.page->bytes_per_pixel != 4 && job.page->bytes_per_pixel != 1) return nullptr;
+  if (PageOutputThreads() < 2) return nullptr;
+  StrataPlaneGeometry geometry;
+  if (!ComputeStrataPlaneGeometry(*job.page, job.bits_per_pixel, &geometry)) return nullptr;
+  std::unique_ptr<StrataEarlyBands> early(new (std::nothrow) StrataEarlyBands);
+  if (!early) return nullptr;
+  early->page_ = *job.page;
+  early->job_ = job;
+  early->job_.page = &early->page_;
+  early->finished_ = finished;
+  early->pipeline_ = std::make_unique<Pipeline>(early->job_, geometry);
+  // A page that cannot be prepared here fails the same way when written whole.
+  if (early->pipeline_->Prepare() != S_OK || !early->pipeline_->CodesAhead()) {
+    early->pipeline_->Abandon();
+    early->done_ = true;
+    return nullptr;
+  }
+  try {
+    early->bands_ = std::thread([raw = early.get()] { raw->pipeline_->RunBands(raw->finished_); });
+  } catch (const std::system_error&) {
+    early->pipeline_->Abandon();
+    early->done_ = true;
+    return nullptr;
+  }
+  return early;
+}
+
+StrataEarlyBands::~StrataEarlyBands() { Stop(); }
+
+HRESULT StrataEarlyBands::Write(DWORD duplex_side) {
+  if (done_) return E_UNEXPECTED;
+  done_ = true;
+  job_.duplex_side = duplex_side;
+  pipeline_->OpenWriting();
+  if (bands_.joinable()) bands_.join();
+  return pipeline_->Finish();
+}
+
+void StrataEarlyBands::Stop() {
+  if (done_) return;
+  done_ = true;
+  finished_->End(false);
+  pipeline_->StopCoding();
+  if (bands_.joinable()) bands_.join();
+  pipeline_->Abandon();
 }
 
 }  // namespace zepxps

@@ -5,11 +5,14 @@
 // raw) band k into the output buffer.
 
 #include <cstddef>
+#include <memory>
+#include <thread>
 
 #include "jbig/jbiglib.h"
 #include "platform/base/types.h"
 #include "xpsripfilter/devicecolour/halftone_set.h"
 #include "xpsripfilter/records/output_buffer.h"
+#include "xpsripfilter/records/raster_rows.h"
 #include "xpsripfilter/records/rendered_page.h"
 
 namespace zepxps {
@@ -65,5 +68,39 @@ void SplitTwoBitLine(const BYTE* two_bit, DWORD line_bytes, BYTE* low_bits, BYTE
 // encoder refused a band) ends the page with the not-printed end record and
 // answers E_FAIL.
 HRESULT RunStrataBandPipeline(const StrataBandJob& job);
+
+// The same records begun while the page is drawn: its bands are halftoned
+// and coded on a thread of their own as the mark declares their rows final,
+// and kept until Write puts out the page's records exactly as
+// RunStrataBandPipeline would have. Where that gains nothing (one thread for
+// the page output, raw band blocks) or the page would not start, there is
+// none, and the page goes through RunStrataBandPipeline.
+class StrataEarlyBands {
+ public:
+  // The job's page is copied; its raster must stay until Write or Stop.
+  static std::unique_ptr<StrataEarlyBands> Start(const StrataBandJob& job, RasterRowMark* finished);
+  ~StrataEarlyBands();  // Stop, unless written
+  StrataEarlyBands(const StrataEarlyBands&) = delete;
+  StrataEarlyBands& operator=(const StrataEarlyBands&) = delete;
+
+  const BYTE* Raster() const { return page_.data; }
+  // Once the mark has ended: the page's records with the duplex side known
+  // by now; RunStrataBandPipeline's answer.
+  HRESULT Write(DWORD duplex_side);
+  // The page will not be written: the raster is no longer read when this
+  // returns, and nothing was written.
+  void Stop();
+
+ private:
+  class Pipeline;
+  StrataEarlyBands() = default;
+
+  RenderedPage page_;
+  StrataBandJob job_;
+  RasterRowMark* finished_ = nullptr;
+  std::unique_ptr<Pipeline> pipeline_;
+  std::thread bands_;
+  bool done_ = false;
+};
 
 }  // namespace zepxps

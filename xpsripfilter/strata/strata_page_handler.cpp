@@ -35,7 +35,30 @@ class StrataPageOutput final : public PageOutput {
     WriteStrataFilterJobHeader(*job.out, *job.job, *job.page, job.job_info, job.header_written);
   }
   void WritePageSetup(const PageOutputJob&, const PageRenderParams&) override {}
+  bool StartPageRaster(const PageOutputJob& job, const RenderedPage& page, const PageRenderParams& params,
+                       RasterRowMark* finished) override {
+    // The page's side is counted by its header, written once it is drawn.
+    early_ = StartStrataPageRaster(StrataJob(job), page, params, finished);
+    return early_ != nullptr;
+  }
+  void StopPageRaster() override { early_.reset(); }
   HRESULT WritePageRaster(const PageOutputJob& job, const RenderedPage& page, const PageRenderParams& params) override {
+    const StrataPageJob strata = StrataJob(job);
+    if (early_ && early_->Raster() == page.data) {
+      const HRESULT hr = early_->Write(StrataDuplexSide(*job.job, strata.page_counter));
+      early_.reset();
+      return hr;
+    }
+    early_.reset();
+    return WriteStrataPageRaster(strata, page, params);
+  }
+  void WriteJobEnd(const PageOutputJob& job) override {
+    WritePjlJobEnd(*job.out, job.header_written);
+    counter_.Reset();
+  }
+
+ private:
+  StrataPageJob StrataJob(const PageOutputJob& job) const {
     StrataPageJob strata;
     strata.out = job.out;
     strata.job = job.job;
@@ -45,15 +68,11 @@ class StrataPageOutput final : public PageOutput {
     strata.dither_info = LoadedDitherInfo(*job.page);
     strata.page_counter = counter_.Value();
     strata.jbig = StrataJbigFrom(job.jbig);
-    return WriteStrataPageRaster(strata, page, params);
-  }
-  void WriteJobEnd(const PageOutputJob& job) override {
-    WritePjlJobEnd(*job.out, job.header_written);
-    counter_.Reset();
+    return strata;
   }
 
- private:
   StrataPageCounter counter_;
+  std::unique_ptr<StrataEarlyBands> early_;
 };
 
 }  // namespace
@@ -72,6 +91,35 @@ DWORD StrataDuplexSide(const JobSettings& job, DWORD page_counter) {
   return page_counter == 1 ? kStrataSideFront : kStrataSideBack;
 }
 
+namespace {
+
+// The band job of a page whose halftone set and dither information are there.
+StrataBandJob BandJob(const StrataPageJob& job, const RenderedPage& page, const PageRenderParams& params,
+                      const HalftoneSet* halftone) {
+  StrataBandJob bands;
+  bands.out = job.out;
+  bands.page = &page;
+  bands.x_resolution = params.x_resolution;
+  bands.bits_per_pixel = job.page->bits_per_pixel;
+  bands.media_name = job.page->pcl_media_name;
+  bands.duplex_side = StrataDuplexSide(*job.job, job.page_counter);
+  bands.halftone = halftone;
+  for (size_t i = 0; i < kStrataPlaneFlagCount; ++i) bands.plane_flags[i] = job.dither_info[i];
+  bands.jbig = job.jbig;
+  return bands;
+}
+
+}  // namespace
+
+std::unique_ptr<StrataEarlyBands> StartStrataPageRaster(const StrataPageJob& job, const RenderedPage& page,
+                                                        const PageRenderParams& params, RasterRowMark* finished) {
+  // What WriteStrataPageRaster refuses it refuses itself, with its trace.
+  if (!job.out || !job.job || !job.page || !job.dither_info || !job.color_halftone || !job.mono_halftone)
+    return nullptr;
+  return StrataEarlyBands::Start(
+      BandJob(job, page, params, page.bytes_per_pixel == 4 ? job.color_halftone : job.mono_halftone), finished);
+}
+
 HRESULT WriteStrataPageRaster(const StrataPageJob& job, const RenderedPage& page, const PageRenderParams& params) {
   if (!job.out || !job.job || !job.page) return E_POINTER;
   const bool color = page.bytes_per_pixel == 4;
@@ -84,17 +132,7 @@ HRESULT WriteStrataPageRaster(const StrataPageJob& job, const RenderedPage& page
     FilterTrace(TraceSource::kPageRun, kTraceNoDitherInfo);
     return E_FAIL;
   }
-  StrataBandJob bands;
-  bands.out = job.out;
-  bands.page = &page;
-  bands.x_resolution = params.x_resolution;
-  bands.bits_per_pixel = job.page->bits_per_pixel;
-  bands.media_name = job.page->pcl_media_name;
-  bands.duplex_side = StrataDuplexSide(*job.job, job.page_counter);
-  bands.halftone = halftone;
-  for (size_t i = 0; i < kStrataPlaneFlagCount; ++i) bands.plane_flags[i] = job.dither_info[i];
-  bands.jbig = job.jbig;
-  return RunStrataBandPipeline(bands);
+  return RunStrataBandPipeline(BandJob(job, page, params, halftone));
 }
 
 std::unique_ptr<PageOutput> CreatePageOutput() { return std::make_unique<StrataPageOutput>(); }

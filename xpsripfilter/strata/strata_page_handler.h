@@ -2,6 +2,8 @@
 // The Strata flavour of the XPS filter's page output: the Strata PJL block in
 // front of a page and the page's Strata records through the band pipeline.
 
+#include <memory>
+
 #include "platform/base/types.h"
 #include "xpsripfilter/devicecolour/halftone_set.h"
 #include "xpsripfilter/records/output_buffer.h"
@@ -37,6 +39,11 @@ DWORD StrataDuplexSide(const JobSettings& job, DWORD page_counter);
 // The page's Strata records. E_FAIL without any record when its halftone set
 // or dither information is missing; otherwise the band pipeline's answer.
 HRESULT WriteStrataPageRaster(const StrataPageJob& job, const RenderedPage& page, const PageRenderParams& params);
+
+// The same records begun while the page is drawn (StrataEarlyBands); none
+// where WriteStrataPageRaster would refuse the page or gain nothing.
+std::unique_ptr<StrataEarlyBands> StartStrataPageRaster(const StrataPageJob& job, const RenderedPage& page,
+                                                        const PageRenderParams& params, RasterRowMark* finished);
 
 // Counts pages the way the frame's page counter does (1, 2, 1, 2 ...; a new
 // PJL block or the end of a job starts again at 1), for the duplex side.

@@ -440,7 +440,8 @@ PageRasterMemory gPageRaster;
 
 ResultPair RasterizePage(zepvector::Vector_PolygonComponent& c, INT* outX, INT* outY, bool mono, bool boundsFlag,
                          ImageBuffer** image, double width, double height, double resolutionX, double resolutionY,
-                         PageRasterMemory* memory)
+                         PageRasterMemory* memory, zepxps::RasterRowMark* finished,
+                         const std::function<void(BYTE* raster)>* started)
 {
     *image = nullptr;
     const INT x0 = static_cast<INT>(std::max(0.0, c.minX)), y0 = static_cast<INT>(std::max(0.0, c.minY));
@@ -466,7 +467,8 @@ ResultPair RasterizePage(zepvector::Vector_PolygonComponent& c, INT* outX, INT* 
     ImageBuffer* page = mono ? ImageBuffer::CreateGray(raster, nullptr, w, h) : ImageBuffer::CreateColor(raster, nullptr, w, h);
     if (page == nullptr) return {kResultPageRasterFailed, 0};
     page->planesNotOwned = 1;
-    const ResultPair result = c.RenderOntoPage(*outX, *outY, page, mono);
+    if (finished != nullptr && started != nullptr && *started) (*started)(raster);
+    const ResultPair result = c.RenderOntoPage(*outX, *outY, page, mono, finished);
     page->originX = *outX;
     page->originY = *outY;
     *image = page;

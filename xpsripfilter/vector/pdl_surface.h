@@ -5,6 +5,7 @@
 // picture as an image buffer.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -20,6 +21,9 @@ class Geometry;
 
 namespace zepvector {
 class Vector_PolygonComponent;
+}
+namespace zepxps {
+class RasterRowMark;
 }
 
 class PdlSurface {
@@ -100,8 +104,12 @@ ImageBuffer* RasterizePolygonComposite(zepvector::Vector_PolygonComponent& compo
 // composite draw itself onto it and answers it in *image (not owning the
 // raster memory). With the bounds flag the raster covers the composite's
 // bounds within the page. A raster that cannot be allocated fails the page:
-// *image null and the code kResultPageRasterFailed.
+// *image null and the code kResultPageRasterFailed. With a mark, `started`
+// (when given) is handed the raster before the first component is drawn,
+// and the mark follows the rows the drawing has finished.
 ResultPair RasterizePage(zepvector::Vector_PolygonComponent& composite, INT* outX, INT* outY, bool mono,
                                     bool boundsFlag, ImageBuffer** image, double width, double height,
-                                    double resolutionX, double resolutionY, PageRasterMemory* memory = nullptr);
+                                    double resolutionX, double resolutionY, PageRasterMemory* memory = nullptr,
+                                    zepxps::RasterRowMark* finished = nullptr,
+                                    const std::function<void(BYTE* raster)>* started = nullptr);
 inline constexpr uint32_t kResultPageRasterFailed = 0x8007000E;  // E_OUTOFMEMORY

@@ -15,6 +15,9 @@ struct ImageBuffer;
 namespace zeprip {
 class RIP_Brush;
 }
+namespace zepxps {
+class RasterRowMark;
+}
 
 namespace zepvector {
 
@@ -122,7 +125,10 @@ public:
 
     virtual ImageBuffer* RasterizeToImage(bool mono) = 0;
     virtual bool FillIntoSurface(PdlSurface* surface, bool mono) = 0;
-    virtual ResultPair RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono) = 0;
+    // The page composite's children onto the page raster; with a mark, the
+    // rows no child still to draw can touch are declared final as it goes.
+    virtual ResultPair RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono,
+                                      zepxps::RasterRowMark* finished = nullptr) = 0;
     virtual ResultPair RenderToLayer(double originX, double originY, bool mono, ImageBuffer** layer) = 0;
     // The layer composed onto the page; a component may paint the page
     // straight where that leaves the same pixels.
@@ -182,7 +188,10 @@ public:
 
     ImageBuffer* RasterizeToImage(bool) override { return nullptr; }
     bool FillIntoSurface(PdlSurface*, bool) override { return true; }
-    ResultPair RenderOntoPage(double, double, ImageBuffer*, bool) override { return {0, 0}; }
+    ResultPair RenderOntoPage(double, double, ImageBuffer*, bool, zepxps::RasterRowMark* = nullptr) override
+    {
+        return {0, 0};
+    }
     ResultPair RenderToLayer(double originX, double originY, bool mono, ImageBuffer** layer) override;
     // A one-colour brush paints the page without a page-sized layer.
     ResultPair DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page) override;

@@ -1,13 +1,16 @@
 #include "xpsripfilter/vector/vector_polygon_composite.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/records/raster_rows.h"
 #include "xpsripfilter/vector/bitmap_blend.h"
 #include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/vector/brush_base.h"
@@ -170,9 +173,45 @@ ResultPair Vector_PolygonComponent::DrawOntoPage(double originX, double originY,
     return DrawThrough(originX, originY, mono, page, ComposeByKind);
 }
 
-ResultPair Vector_PolygonComposite::RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono)
+namespace {
+
+// The first page row that a child may paint: its bounds' top, or its clip
+// bounds' where a leaf works over those, less the row a thin component's
+// coverage moves up and a row for rounding.
+LONG FirstRowTouched(const Vector_PolygonComponent& child, double originY)
 {
+    double top = child.minY;
+    if (const auto* leaf = dynamic_cast<const Vector_MultiPolygons*>(&child); leaf != nullptr && !leaf->clips.Empty())
+        top = std::min(top, leaf->clipBounds.minY);
+    const double row = std::floor(top - originY) - 2;
+    if (!(row > 0)) return 0;  // NaN too
+    return row < static_cast<double>(zepxps::RasterRowMark::kAllRows) ? static_cast<LONG>(row)
+                                                                        : zepxps::RasterRowMark::kAllRows;
+}
+
+}  // namespace
+
+ResultPair Vector_PolygonComposite::RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono,
+                                                   zepxps::RasterRowMark* finished)
+{
+    // firstRows[i]: the first row children i .. end may touch.
+    std::vector<LONG> firstRows;
+    if (finished != nullptr) {
+        try {
+            firstRows.assign(components.Size() + 1, zepxps::RasterRowMark::kAllRows);
+        } catch (const std::bad_alloc&) {
+            finished = nullptr;  // the rows are final when the page ends
+        }
+        for (size_t i = components.Size(); finished != nullptr && i-- > 0;) {
+            const Vector_PolygonComponent* child = components[i];
+            firstRows[i] = child == nullptr ? firstRows[i + 1]
+                                            : std::min(firstRows[i + 1], FirstRowTouched(*child, originY));
+        }
+    }
+    size_t index = 0;
     for (Vector_PolygonComponent*& child : components) {
+        if (finished != nullptr) finished->Raise(firstRows[index]);
+        ++index;
         if (child == nullptr) continue;
         const ResultPair status = child->DrawOntoPage(originX, originY, mono, *page);
         if (status.code != 0) return status;

@@ -49,8 +49,10 @@ public:
     // Every child added to the surface and deleted; true.
     bool FillIntoSurface(PdlSurface* surface, bool mono) override;
     // Child by child in document order onto the page raster; the first
-    // failing child stops the page with its status.
-    ResultPair RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono) override;
+    // failing child stops the page with its status. Before each child the
+    // mark is raised to the first row that it or a later child may touch.
+    ResultPair RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono,
+                              zepxps::RasterRowMark* finished = nullptr) override;
     // The group layer of the bounds: children composed, then clips, mask and
     // opacity applied once.
     ResultPair RenderToLayer(double originX, double originY, bool mono, ImageBuffer** layer) override;

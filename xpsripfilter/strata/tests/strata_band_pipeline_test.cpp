@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "xpsripfilter/records/filter_trace.h"
+#include "xpsripfilter/records/raster_rows.h"
 #include "xpsripfilter/records/tests/fake_write_stream.h"
 #include "xpsripfilter/records/strata_stream.h"
 #include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
@@ -361,6 +364,109 @@ TEST(StrataPipelineTest, ThreadsWriteTheStreamOfOneThread) {
       EXPECT_TRUE(many.stream == one.stream) << threads << " threads";
     }
   }
+}
+
+// A page begun while it is drawn writes the stream of the page written whole,
+// byte for byte, also when an encoder refuses a band. The test draws the page
+// as a renderer would, a few rows at a time into a white raster, raising the
+// mark after each: a band read before its rows are final reads white and
+// codes differently. Nothing is written before Write.
+TEST(StrataEarlyBandsTest, WritesTheStreamOfTheWholePage) {
+  ASSERT_TRUE(Jbig().entries.Active()) << "ZEHSSQMU could not be loaded";
+  const struct {
+    const char* name;
+    LONG width, height, bytes_per_pixel;
+    DWORD bits;
+    LONG rows_a_step;
+    int fail_plane, fail_band;
+  } cases[] = {
+      {"colour 1 bit", 403, 256 * 9 + 17, 4, 1, 97, -1, -1},
+      {"colour 2 bits", 150, 700, 4, 2, 50, -1, -1},
+      {"mono 1 bit, the mark in one step", 333, 256 * 5 + 3, 1, 1, 256 * 6, -1, -1},
+      {"plane 2 refuses band 4", 403, 256 * 9 + 17, 4, 1, 300, 2, 4},
+  };
+  ThreadCap cap("4");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage drawn(c.width, c.height, c.bytes_per_pixel, 13);
+    HalftonePtr set = MakeHalftone(c.bytes_per_pixel == 4 ? kHalftoneColor : kHalftoneMono, static_cast<int>(c.bits));
+    StrataBandJob job;
+    job.page = &drawn.page;
+    job.bits_per_pixel = c.bits;
+    job.media_name = "Plain";
+    job.duplex_side = kStrataSideBack;
+    job.halftone = set.get();
+    std::memcpy(job.plane_flags, kFlags, sizeof kFlags);
+    job.jbig = RefusingEncoder::Entries();
+    RefusingEncoder::Reset(c.fail_plane, c.fail_band);
+    const PipelineRun whole = RunPipeline(job);
+
+    TestPage page(c.width, c.height, c.bytes_per_pixel);
+    std::fill(page.raster.begin(), page.raster.end(), BYTE{0});
+    job.page = &page.page;
+    job.duplex_side = 0;  // the side is known once the page is drawn
+    testing::FakeWriteStream stream;
+    HRESULT hr = E_UNEXPECTED;
+    {
+      COutputBuffer out(&stream);
+      job.out = &out;
+      RefusingEncoder::Reset(c.fail_plane, c.fail_band);
+      RasterRowMark mark;
+      std::unique_ptr<StrataEarlyBands> early = StrataEarlyBands::Start(job, &mark);
+      ASSERT_TRUE(early);
+      EXPECT_EQ(early->Raster(), page.page.data);
+      const size_t row_bytes = static_cast<size_t>(c.width) * c.bytes_per_pixel;
+      for (LONG y = 0; y < c.height; y += c.rows_a_step) {
+        const LONG end = std::min(c.height, y + c.rows_a_step);
+        std::memcpy(page.raster.data() + y * row_bytes, drawn.raster.data() + y * row_bytes, (end - y) * row_bytes);
+        mark.Raise(end);
+      }
+      mark.End(true);
+      out.Flush();
+      EXPECT_TRUE(stream.bytes.empty());
+      RunBounded([&] { hr = early->Write(kStrataSideBack); });
+      out.Flush();
+    }
+    EXPECT_EQ(hr, whole.hr);
+    EXPECT_TRUE(Bytes(stream.bytes.begin(), stream.bytes.end()) == whole.stream);
+  }
+}
+
+// A page that fails while it is drawn stops its bands wherever the mark is,
+// and writes nothing; where the page output runs on one thread, or writes raw
+// band blocks, nothing starts early.
+TEST(StrataEarlyBandsTest, StoppedPageWritesNothing) {
+  ASSERT_TRUE(Jbig().entries.Active()) << "ZEHSSQMU could not be loaded";
+  TestPage t(403, 256 * 9 + 17, 4, 3);
+  HalftonePtr set = MakeHalftone(kHalftoneColor, 1);
+  testing::FakeWriteStream stream;
+  COutputBuffer out(&stream);
+  StrataBandJob job;
+  job.out = &out;
+  job.page = &t.page;
+  job.halftone = set.get();
+  std::memcpy(job.plane_flags, kFlags, sizeof kFlags);
+  job.jbig = Jbig().entries;
+  ThreadCap cap("4");
+  for (const LONG rows : {0, 256 * 3 + 5, 256 * 9 + 17}) {
+    SCOPED_TRACE(rows);
+    RasterRowMark mark;
+    std::unique_ptr<StrataEarlyBands> early = StrataEarlyBands::Start(job, &mark);
+    ASSERT_TRUE(early);
+    mark.Raise(rows);
+    RunBounded([&] { early->Stop(); });
+    EXPECT_EQ(mark.WaitFor(1), -1);
+    early.reset();
+  }
+  out.Flush();
+  EXPECT_TRUE(stream.bytes.empty());
+
+  RasterRowMark mark;
+  StrataBandJob raw = job;
+  raw.jbig = {};
+  EXPECT_FALSE(StrataEarlyBands::Start(raw, &mark));
+  ThreadCap one("1");
+  EXPECT_FALSE(StrataEarlyBands::Start(job, &mark));
 }
 
 // An encoder that hands each stripe over as two chunks and a wrong total.

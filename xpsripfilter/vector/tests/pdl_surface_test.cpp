@@ -266,7 +266,7 @@ public:
         calls.lineTo(surface, x0, y1);
         return true;
     }
-    ResultPair RenderOntoPage(double, double, ImageBuffer* page, bool mono) override
+    ResultPair RenderOntoPage(double, double, ImageBuffer* page, bool mono, zepxps::RasterRowMark*) override
     {
         ImageBuffer* layer = RasterizeToImage(mono);
         if (layer == nullptr) return {1, 0};
@@ -305,10 +305,10 @@ public:
     MixedPage() { minX = 0, minY = 0, maxX = 8, maxY = 4; }
     ImageBuffer* RasterizeToImage(bool) override { return nullptr; }
     bool FillIntoSurface(PdlSurface*, bool) override { return true; }
-    ResultPair RenderOntoPage(double x, double y, ImageBuffer* page, bool mono) override
+    ResultPair RenderOntoPage(double x, double y, ImageBuffer* page, bool mono, zepxps::RasterRowMark*) override
     {
         for (SquareComponent* c : {&solid, &gradient, &image, &glass}) {
-            const ResultPair r = c->RenderOntoPage(x, y, page, mono);
+            const ResultPair r = c->RenderOntoPage(x, y, page, mono, nullptr);
             if (r.code != 0) return r;
         }
         return {0, 0};

@@ -11,11 +11,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "xpsripfilter/page/page_part_manager.h"
+#include "xpsripfilter/records/raster_rows.h"
 #include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_buffer.h"
@@ -431,7 +433,7 @@ public:
     explicit Probe(uint32_t code, int* renders) : code(code), renders(renders) { minX = minY = 0, maxX = maxY = 4; }
     ImageBuffer* RasterizeToImage(bool) override { return nullptr; }
     bool FillIntoSurface(PdlSurface*, bool) override { return true; }
-    ResultPair RenderOntoPage(double, double, ImageBuffer*, bool) override { return {0, 0}; }
+    ResultPair RenderOntoPage(double, double, ImageBuffer*, bool, zepxps::RasterRowMark*) override { return {0, 0}; }
     ResultPair RenderToLayer(double, double, bool, ImageBuffer** layer) override
     {
         ++*renders;
@@ -460,6 +462,65 @@ TEST_F(RenderTest, PageCompositeInDocumentOrder)
     };
     for (INT y = 0; y < 3; ++y)
         for (INT x = 0; x < 10; ++x) EXPECT_EQ(Word(*page, x, y), want[y][x]) << x << "," << y;
+}
+
+// Draws nothing; notes the mark of finished rows and the page as they are
+// when its turn comes.
+class MarkSpy final : public Vector_PolygonComponent {
+public:
+    MarkSpy(zepxps::RasterRowMark* mark, const ImageBuffer* page, std::vector<std::pair<LONG, std::vector<BYTE>>>* seen)
+        : mark(mark), page(page), seen(seen)
+    {
+    }
+    ImageBuffer* RasterizeToImage(bool) override { return nullptr; }
+    bool FillIntoSurface(PdlSurface*, bool) override { return true; }
+    ResultPair RenderOntoPage(double, double, ImageBuffer*, bool, zepxps::RasterRowMark*) override { return {0, 0}; }
+    ResultPair RenderToLayer(double, double, bool, ImageBuffer** layer) override
+    {
+        const ImagePlane& p = *page->colorPlane;
+        seen->emplace_back(mark->WaitFor(0), std::vector<BYTE>(p.data, p.data + size_t(p.width) * p.height * 4));
+        *layer = nullptr;
+        return {0, 0};
+    }
+    bool DumpMarkup(int, std::ostream&) override { return true; }
+    bool AddToSurface(PdlSurface*, bool) override { return true; }
+    zepxps::RasterRowMark* mark;
+    const ImageBuffer* page;
+    std::vector<std::pair<LONG, std::vector<BYTE>>>* seen;
+};
+
+// Rows above the mark are final: no later child changes them, a clip's
+// bounds above its shape holding the mark back as well as the shape; the
+// mark reaches the first row the children still to draw may touch.
+TEST_F(RenderTest, PageCompositeMarksTheRowsNoLaterChildTouches)
+{
+    constexpr INT kWidth = 12, kHeight = 40;
+    Image page = Page(kWidth, kHeight);
+    zepxps::RasterRowMark mark;
+    std::vector<std::pair<LONG, std::vector<BYTE>>> seen;
+    std::unique_ptr<Vector_PolygonComposite> c(Vector_PolygonComposite::Create());
+    const auto spy = [&] { Vector_PolygonComposite::AddComponent(c.get(), new MarkSpy(&mark, page.get(), &seen)); };
+    Vector_PolygonComposite::AddComponent(c.get(), Fill({Box(0, 2.5, 12, 8)}, Solid(0x11u)));
+    spy();
+    Vector_PolygonComposite::AddComponent(c.get(), Fill({Box(0, 20.3, 12, 30)}, Solid(0x2200u)));
+    spy();
+    Vector_MultiPolygons* clipped = Fill({Box(0, 33, 12, 39)}, Solid(0x330000u));
+    clipped->clips.PushBack(Fill({Box(0, 12, 12, 39)}, nullptr));
+    clipped->clipBounds = {12, 39, 0, 12};
+    Vector_PolygonComposite::AddComponent(c.get(), clipped);
+    spy();
+    Vector_PolygonComposite::AddComponent(c.get(), Fill({Box(3, 25, 9, 27)}, Solid(0x44000000u)));
+    spy();
+    ASSERT_EQ(c->RenderOntoPage(0, 0, page.get(), false, &mark).code, 0u);
+
+    ASSERT_EQ(seen.size(), 4u);
+    const LONG want[] = {10, 10, 23, zepxps::RasterRowMark::kAllRows};
+    const ImagePlane& final_page = *page->colorPlane;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, want[i]) << "spy " << i;
+        const size_t rows = static_cast<size_t>(std::min<LONG>(seen[i].first, kHeight));
+        EXPECT_EQ(std::memcmp(seen[i].second.data(), final_page.data, rows * kWidth * 4), 0) << "spy " << i;
+    }
 }
 
 // A leaf of one colour paints the page straight: the same bytes as its layer
