@@ -359,7 +359,9 @@ HTRANSFORM CreateMultiProfileTransform(PHPROFILE profiles, DWORD profileCount, P
   t->intent = intents[0] <= INTENT_ABSOLUTE_COLORIMETRIC ? intents[0] : INTENT_PERCEPTUAL;
   t->flags = LcmsFlags(flags);
   // Link the chain once at its natural 16-bit ends so that a chain that
-  // cannot be linked fails here, not at the first translation.
+  // cannot be linked fails here, not at the first translation. The link is
+  // only a check, so it skips the precalculation (as long again as the real
+  // transform's build) and is not kept: translations make their own.
   std::vector<cmsHPROFILE> ends;
   for (size_t i : {size_t{0}, t->chain.size() - 1}) {
     const auto& d = t->chain[i];
@@ -369,12 +371,12 @@ HTRANSFORM CreateMultiProfileTransform(PHPROFILE profiles, DWORD profileCount, P
   const cmsUInt32Number outDevice = ends[1] ? cmsFormatterForColorspaceOfProfile(ends[1], 2, FALSE) : 0;
   for (cmsHPROFILE e : ends)
     if (e) cmsCloseProfile(e);
-  cmsHTRANSFORM probe = in && outDevice ? Make(t->chain, in, outDevice, t->intent, t->flags) : nullptr;
+  cmsHTRANSFORM probe = in && outDevice ? Make(t->chain, in, outDevice, t->intent, t->flags | cmsFLAGS_NOOPTIMIZE) : nullptr;
   if (!probe) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  t->made[{in, outDevice}] = probe;
+  cmsDeleteTransform(probe);
   return t.release();
 }
 

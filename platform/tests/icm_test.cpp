@@ -303,3 +303,21 @@ TEST_F(IcmTest, UnknownXmlDeviceModelIsNotServed) {
 }
 
 }  // namespace
+
+TEST(IcmTransforms, AChainThatCannotBeLinkedFailsAtItsCreation) {
+  // An RGB profile without its red colorant opens but links to nothing, in
+  // every mode: the failure shows at creation, not at the first translation.
+  cmsHPROFILE broken = cmsCreate_sRGBProfile();
+  cmsWriteTag(broken, cmsSigRedColorantTag, nullptr);
+  Bytes noRed = Save(broken), wide = WideRgb();
+  HPROFILE a = OpenMem(noRed), b = OpenMem(wide);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  for (DWORD flags : {DWORD{0}, DWORD{BEST_MODE}, DWORD{PROOF_MODE}}) {
+    SCOPED_TRACE(flags);
+    EXPECT_EQ(Link(a, b, INTENT_PERCEPTUAL, flags), nullptr);
+    EXPECT_EQ(Link(b, a, INTENT_RELATIVE_COLORIMETRIC, flags), nullptr);
+  }
+  CloseColorProfile(a);
+  CloseColorProfile(b);
+}
