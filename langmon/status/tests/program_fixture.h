@@ -113,7 +113,9 @@ class StatusProgramInstall {
 // Holds the simulated clock while a warning is raised, so that the program,
 // which runs on the machine's clock, answers before any of the monitor's
 // limits can pass; lets time run otherwise. Ends when `done` says so (it is
-// told whether a warning is raised), at the latest after 20 s.
+// told whether a warning is raised), at the latest after 20 s. The program
+// logs a warning before it gives the block back, so a `done` that reads the
+// log sees each warning whose request it no longer finds raised.
 class WarningGate {
  public:
   WarningGate(const std::string& port, std::function<bool(bool raised)> done) : done_(std::move(done)) {

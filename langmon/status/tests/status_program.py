@@ -25,8 +25,9 @@ start), "stay" (keep running until a file "stop" appears there) and
   seen-die          shows it and ends
   seen-die-holding  shows it and ends holding the mutex
 Each start appends its arguments, folder and open descriptors to
-started.log; each warning handled appends the codes shown to warnings.log,
-as the last step but the ending ones.
+started.log; each warning handled appends the codes shown to warnings.log
+while the mutex is still held, so whoever sees the handling in the block
+finds it logged.
 """
 
 import ctypes
@@ -157,7 +158,11 @@ def set_word(block, name, value):
 
 
 def serve_warning(block, mutex, action):
-    """One pass over the block: handles a warning raised and not yet shown."""
+    """One pass over the block: handles a warning raised and not yet shown.
+
+    The log is written before the mutex goes back: a test that lets the
+    monitor's clock run once the block shows the answer reads the log next,
+    and must find it there however late this program is scheduled."""
     mutex.lock()
     if read_field(block, "WarningRequest") != 1 or read_field(block, "WarningSeen") != 0:
         mutex.unlock()
@@ -166,11 +171,10 @@ def serve_warning(block, mutex, action):
     if action[0] == "answer":
         set_word(block, "WarningAnswer", int(action[1]))
         set_word(block, "WarningRequest", 0)
+    log_warning(block, action[0])
     if action[0] == "seen-die-holding":
-        log_warning(block, action[0])
         os._exit(4)
     mutex.unlock()
-    log_warning(block, action[0])
     if action[0] == "seen-die":
         os._exit(4)
 

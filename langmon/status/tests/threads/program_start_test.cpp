@@ -112,7 +112,9 @@ TEST_F(ProgramStartTest, TheWaitForTheWarningModeEndsAtItsLimitOrWhenTheProgramE
     EXPECT_GE(ms, c.atLeastMs);
     EXPECT_LT(ms, c.belowMs);
     ASSERT_TRUE(monitor_->pfnEndDocPort(port));
-    EXPECT_EQ(Starts().size(), 1u);
+    // The monitor's limit may pass before a loaded machine has the program
+    // logging its start.
+    EXPECT_EQ(StartsOnceThere(1).size(), 1u);
     std::ofstream(folder_ + "/stop");
     Close(port);
     monitor_->pfnShutdown(monitor_handle_);
