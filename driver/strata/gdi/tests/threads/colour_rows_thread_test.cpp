@@ -1,9 +1,9 @@
-// The colour module's band conversion cut into pieces of rows on its pool:
-// tall bands converted by several callers at once, each into planes of its
-// own, against the same bands converted on one thread (ZE_THREADS=1). One
-// caller holds the pool at a time and the others convert alone, so the
-// planes must match whoever ran the pieces; under ThreadSanitizer
-// (scripts/test.sh) a race in the pool fails the run.
+// The colour module's band conversion cut into runs of rows on the worker
+// pool: tall bands converted by several callers at once, each into planes of
+// its own, against the same bands converted on one thread (ZE_THREADS=1).
+// The callers' offers share the pool's threads, and what no thread takes its
+// caller converts itself, so the planes must match whoever ran the rows;
+// under ThreadSanitizer (scripts/test.sh) a race in the pool fails the run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
