@@ -303,6 +303,17 @@ int64_t NearestSample(int64_t p, int64_t d0, int64_t dn, int64_t s0, int64_t sn)
   return sn > 0 ? s0 + j : s0 - 1 - j;
 }
 
+// The source pixel a stretch from `src` to `dest` samples for target pixel
+// (x, y); false where (x, y) lies outside `dest`.
+bool StretchedFrom(const RECTL& dest, const RECTL& src, LONG x, LONG y, int64_t& sx, int64_t& sy) {
+  if (x < std::min(dest.left, dest.right) || x >= std::max(dest.left, dest.right) ||
+      y < std::min(dest.top, dest.bottom) || y >= std::max(dest.top, dest.bottom))
+    return false;
+  sx = NearestSample(x, dest.left, dest.right - dest.left, src.left, src.right - src.left);
+  sy = NearestSample(y, dest.top, dest.bottom - dest.top, src.top, src.bottom - src.top);
+  return true;
+}
+
 TEST(EngineStretchBlt, NearestNeighbourUpDownAndMirrored) {
   TestBitmap source(BMF_8BPP, 7, 3, false);
   ULONG palette[21];
@@ -329,18 +340,12 @@ TEST(EngineStretchBlt, NearestNeighbourUpDownAndMirrored) {
     ASSERT_TRUE(EngStretchBlt(target.so(), source.so(), nullptr, nullptr, xlate, nullptr, nullptr, &dest, &src, nullptr,
                               c.mode))
         << c.name;
-    const int64_t dw = c.dest.right - c.dest.left, dh = c.dest.bottom - c.dest.top;
-    const int64_t sw = c.src.right - c.src.left, sh = c.src.bottom - c.src.top;
     for (LONG y = 0; y < 12; ++y)
       for (LONG x = 0; x < 16; ++x) {
-        const bool in = x >= std::min(c.dest.left, c.dest.right) && x < std::max(c.dest.left, c.dest.right) &&
-                        y >= std::min(c.dest.top, c.dest.bottom) && y < std::max(c.dest.top, c.dest.bottom);
         ULONG expected = 0x999999;
-        if (in) {
-          const int64_t sx = NearestSample(x, c.dest.left, dw, c.src.left, sw);
-          const int64_t sy = NearestSample(y, c.dest.top, dh, c.src.top, sh);
-          if (sx >= 0 && sx < 7 && sy >= 0 && sy < 3) expected = palette[sy * 7 + sx];
-        }
+        int64_t sx, sy;
+        if (StretchedFrom(c.dest, c.src, x, y, sx, sy) && sx >= 0 && sx < 7 && sy >= 0 && sy < 3)
+          expected = palette[sy * 7 + sx];
         ASSERT_EQ(target.Get(x, y), expected) << c.name << " at " << x << "," << y;
       }
   }
@@ -372,16 +377,12 @@ TEST(EngineStretchBlt, TwentyFourBitSourcesUnderEveryTranslation) {
       ASSERT_TRUE(EngStretchBlt(target.so(), source.so(), nullptr, nullptr, xlate, nullptr, nullptr, &dest, &src,
                                 nullptr, COLORONCOLOR))
           << t.name;
-      const int64_t dw = dest.right - dest.left, dh = dest.bottom - dest.top;
-      const int64_t sw = src.right - src.left, sh = src.bottom - src.top;
       for (LONG y = 0; y < 9; ++y)
         for (LONG x = 0; x < 20; ++x) {
-          const bool in = x >= std::min(dest.left, dest.right) && x < std::max(dest.left, dest.right) &&
-                          y >= std::min(dest.top, dest.bottom) && y < std::max(dest.top, dest.bottom);
           ULONG expected = 0x999999;
-          if (in) {
-            const ULONG v = source.Get(static_cast<LONG>(NearestSample(x, dest.left, dw, src.left, sw)),
-                                       static_cast<LONG>(NearestSample(y, dest.top, dh, src.top, sh)));
+          int64_t sx, sy;
+          if (StretchedFrom(dest, src, x, y, sx, sy)) {
+            const ULONG v = source.Get(static_cast<LONG>(sx), static_cast<LONG>(sy));
             expected = t.swapped ? Swap(v) : v;
           }
           ASSERT_EQ(target.Get(x, y), expected) << t.name << " at " << x << "," << y;
@@ -420,17 +421,13 @@ TEST(EngineStretchBlt, PlainCopiesOfRepeatedRowsUnderClipsAndMirrors) {
     ASSERT_TRUE(EngStretchBlt(target.so(), source.so(), nullptr, c.clip, nullptr, nullptr, nullptr, &dest, &src,
                               nullptr, COLORONCOLOR))
         << c.name;
-    const int64_t dw = dest.right - dest.left, dh = dest.bottom - dest.top;
-    const int64_t sw = src.right - src.left, sh = src.bottom - src.top;
     for (LONG y = 0; y < 17; ++y)
       for (LONG x = 0; x < 19; ++x) {
-        const bool inDest = x >= std::min(dest.left, dest.right) && x < std::max(dest.left, dest.right) &&
-                            y >= std::min(dest.top, dest.bottom) && y < std::max(dest.top, dest.bottom);
         bool inClip = !c.clip;
         for (const RECTL& r : parts) inClip |= c.clip && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
         ULONG expected = 0x999999;
-        const int64_t sx = NearestSample(x, dest.left, dw, src.left, sw), sy = NearestSample(y, dest.top, dh, src.top, sh);
-        if (inDest && inClip && sx >= 0 && sx < 5 && sy >= 0 && sy < 4)
+        int64_t sx, sy;
+        if (StretchedFrom(dest, src, x, y, sx, sy) && inClip && sx >= 0 && sx < 5 && sy >= 0 && sy < 4)
           expected = source.Get(static_cast<LONG>(sx), static_cast<LONG>(sy));
         ASSERT_EQ(target.Get(x, y), expected) << c.name << " at " << x << "," << y;
       }

@@ -55,6 +55,17 @@ PipelineRun RunPipeline(const StrataBandJob& base) {
   return run;
 }
 
+// A job over `page` in the test's plane flags, on plain paper, simplex.
+StrataBandJob PlainPaperJob(const RenderedPage& page, const HalftoneSet* halftone, DWORD bits) {
+  StrataBandJob job;
+  job.page = &page;
+  job.bits_per_pixel = bits;
+  job.media_name = "Plain";
+  job.halftone = halftone;
+  std::memcpy(job.plane_flags, kFlags, sizeof kFlags);
+  return job;
+}
+
 struct PipelineCase {
   const char* name;
   LONG width, height, bytes_per_pixel;
@@ -339,12 +350,7 @@ TEST(StrataPipelineTest, ThreadsWriteTheStreamOfOneThread) {
     SCOPED_TRACE(c.name);
     TestPage t(c.width, c.height, c.bytes_per_pixel, 11);
     HalftonePtr set = MakeHalftone(c.bytes_per_pixel == 4 ? kHalftoneColor : kHalftoneMono, static_cast<int>(c.bits));
-    StrataBandJob job;
-    job.page = &t.page;
-    job.bits_per_pixel = c.bits;
-    job.media_name = "Plain";
-    job.halftone = set.get();
-    std::memcpy(job.plane_flags, kFlags, sizeof kFlags);
+    StrataBandJob job = PlainPaperJob(t.page, set.get(), c.bits);
     if (c.jbig) job.jbig = RefusingEncoder::Entries();
     PipelineRun one;
     {
@@ -390,13 +396,8 @@ TEST(StrataEarlyBandsTest, WritesTheStreamOfTheWholePage) {
     SCOPED_TRACE(c.name);
     TestPage drawn(c.width, c.height, c.bytes_per_pixel, 13);
     HalftonePtr set = MakeHalftone(c.bytes_per_pixel == 4 ? kHalftoneColor : kHalftoneMono, static_cast<int>(c.bits));
-    StrataBandJob job;
-    job.page = &drawn.page;
-    job.bits_per_pixel = c.bits;
-    job.media_name = "Plain";
+    StrataBandJob job = PlainPaperJob(drawn.page, set.get(), c.bits);
     job.duplex_side = kStrataSideBack;
-    job.halftone = set.get();
-    std::memcpy(job.plane_flags, kFlags, sizeof kFlags);
     job.jbig = RefusingEncoder::Entries();
     RefusingEncoder::Reset(c.fail_plane, c.fail_band);
     const PipelineRun whole = RunPipeline(job);
